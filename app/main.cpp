@@ -1,0 +1,5 @@
+#include "app/entry.h"
+
+int main() {
+    return WinMain(nullptr, nullptr, "", ShowCommandNormal);
+}

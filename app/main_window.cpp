@@ -1,0 +1,37 @@
+#include "app/main_window.h"
+
+#include "app/app_state.h"
+#include "app/debug_console.h"
+#include "app/settings.h"
+
+intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == WindowMessageDestroy) {
+        PostQuit(0);
+        return 0;
+    }
+    return DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void CreateMainWindow(InstanceHandle instance) {
+    LogWrite(L"Creating main window handle...");
+    WindowClassDesc windowClass;
+    windowClass.name = L"WindowClass";
+    windowClass.procedure = MainWindowProc;
+    windowClass.instance = instance;
+    windowClass.backgroundColor = 0;
+    RegisterWindowClass(windowClass);
+
+    // Full-screen windows keep the captioned style at the desktop's size; the device stage
+    // switches them to full-screen.
+    WindowDesc window;
+    window.className = L"WindowClass";
+    window.title = L"Velmora";
+    window.frame = Settings.Borderless ? WindowFrame::Popup : WindowFrame::Captioned;
+    window.x = Settings.WindowX;
+    window.y = Settings.WindowY;
+    window.width = Settings.WindowWidth;
+    window.height = Settings.WindowHeight;
+    window.instance = instance;
+    MainWindow = CreatePlatformWindow(window);
+    LogWrite(L" done\n");
+}

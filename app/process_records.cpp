@@ -1,0 +1,3 @@
+#include "app/process_records.h"
+
+CpuUsageSampler CpuUsage;

@@ -1,0 +1,6 @@
+#pragma once
+// The records built before the entry runs, in one translation unit so that they are
+// constructed in this order and destroyed in the reverse order after the entry returns.
+#include "app/cpu_usage_sampler.h"
+
+extern CpuUsageSampler CpuUsage;

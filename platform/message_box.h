@@ -1,0 +1,10 @@
+#pragma once
+// Modal message boxes with one OK button.
+#include "platform/window.h"
+
+inline constexpr int MessageBoxResultOk = 1;
+
+// Shows a modal box over the owner (which may be null) and waits until it is closed.
+// Where no box can be shown, the caption and text go to standard error instead and the
+// call returns as if OK had been pressed.
+int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* caption);

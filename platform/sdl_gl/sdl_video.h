@@ -1,0 +1,17 @@
+#pragma once
+// What the SDL backend's services share among themselves; never included outside platform/.
+#include "platform/window.h"
+
+#include <SDL.h>
+
+// Sets the hints every SDL start of this process uses.
+void ApplySdlHints();
+// Starts SDL's video subsystem once; false when there is no display.
+bool EnsureSdlVideo();
+SDL_Window* SdlWindowOf(WindowHandle window);
+// The window created last, or null.
+WindowHandle LatestPlatformWindow();
+
+// Implemented by the raw-input service: turns an input event into a WindowMessageInput
+// message for the window that receives input. False when the event carries no input report.
+bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message);

@@ -1,0 +1,236 @@
+#include "platform/sdl_gl/sdl_video.h"
+#include "platform/sdl_gl/wide_text.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+struct PlatformWindow {
+    SDL_Window* sdl = nullptr;
+    WindowProcedure procedure = nullptr;
+    bool destroyed = false;
+};
+
+namespace {
+constexpr int MaxClasses = 4;
+constexpr int MaxWindows = 4;
+
+struct WindowClassEntry {
+    wchar_t name[64] = {};
+    WindowProcedure procedure = nullptr;
+};
+
+struct WindowSystem {
+    WindowClassEntry classes[MaxClasses];
+    int classCount = 0;
+    PlatformWindow windows[MaxWindows];
+    int windowCount = 0;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool videoReady = false;
+};
+
+WindowSystem Windows;
+
+const WindowClassEntry* FindClass(const wchar_t* name) {
+    for (int i = 0; i < Windows.classCount; ++i) {
+        if (std::wcscmp(Windows.classes[i].name, name) == 0) {
+            return &Windows.classes[i];
+        }
+    }
+    return nullptr;
+}
+
+WindowHandle WindowFromId(uint32_t id) {
+    for (int i = 0; i < Windows.windowCount; ++i) {
+        PlatformWindow& window = Windows.windows[i];
+        if (!window.destroyed && SDL_GetWindowID(window.sdl) == id) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+// Turns one SDL event into a window message; false for events that carry none.
+bool TranslateSdlEvent(const SDL_Event& event, WindowMessage* message) {
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event != SDL_WINDOWEVENT_CLOSE) {
+            return false;
+        }
+        WindowHandle window = WindowFromId(event.window.windowID);
+        if (window == nullptr) {
+            return false;
+        }
+        *message = WindowMessage{window, WindowMessageClose, 0, 0};
+        return true;
+    }
+    // SDL_QUIT only echoes the close request of the last window, handled above.
+    if (event.type == SDL_QUIT) {
+        return false;
+    }
+    return TranslateSdlInputEvent(event, message);
+}
+} // namespace
+
+void ApplySdlHints() {
+    // Ctrl+C in the terminal keeps ending the process as usual.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+}
+
+bool EnsureSdlVideo() {
+    if (!Windows.videoReady) {
+        ApplySdlHints();
+        Windows.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    return Windows.videoReady;
+}
+
+SDL_Window* SdlWindowOf(WindowHandle window) {
+    return window != nullptr ? window->sdl : nullptr;
+}
+
+WindowHandle LatestPlatformWindow() {
+    return Windows.windowCount > 0 ? &Windows.windows[Windows.windowCount - 1] : nullptr;
+}
+
+bool RegisterWindowClass(const WindowClassDesc& desc) {
+    if (desc.name == nullptr || desc.procedure == nullptr || Windows.classCount == MaxClasses ||
+        std::wcslen(desc.name) >= 64 || FindClass(desc.name) != nullptr) {
+        return false;
+    }
+    WindowClassEntry& entry = Windows.classes[Windows.classCount++];
+    std::wcscpy(entry.name, desc.name);
+    entry.procedure = desc.procedure;
+    // The X11 window class of the windows made from now on.
+    char className[256];
+    WideToUtf8(desc.name, className, sizeof className);
+    setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
+    return true;
+}
+
+WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
+    const WindowClassEntry* windowClass = desc.className ? FindClass(desc.className) : nullptr;
+    if (windowClass == nullptr || Windows.windowCount == MaxWindows || !EnsureSdlVideo()) {
+        return nullptr;
+    }
+    char title[512];
+    WideToUtf8(desc.title != nullptr ? desc.title : L"", title, sizeof title);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (desc.frame == WindowFrame::Popup) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    SDL_Window* sdl = SDL_CreateWindow(title, desc.x, desc.y, desc.width, desc.height, flags);
+    if (sdl == nullptr) {
+        return nullptr;
+    }
+    PlatformWindow& window = Windows.windows[Windows.windowCount++];
+    window = PlatformWindow{sdl, windowClass->procedure, false};
+    return &window;
+}
+
+void ShowPlatformWindow(WindowHandle window, int showCommand) {
+    if (window == nullptr || window->destroyed) {
+        return;
+    }
+    if (showCommand == ShowCommandHide) {
+        SDL_HideWindow(window->sdl);
+    } else {
+        SDL_ShowWindow(window->sdl);
+        SDL_RaiseWindow(window->sdl);
+    }
+}
+
+void DestroyPlatformWindow(WindowHandle window) {
+    if (window == nullptr || window->destroyed) {
+        return;
+    }
+    window->destroyed = true;
+    window->procedure(window, WindowMessageDestroy, 0, 0);
+    // The SDL window itself stays until the process ends, hidden: a graphics context made
+    // on it may still be current while the last frame finishes.
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_SetWindowGrab(window->sdl, SDL_FALSE);
+    SDL_HideWindow(window->sdl);
+}
+
+void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
+    if (window != nullptr && !window->destroyed) {
+        SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+bool PeekWindowMessage(WindowMessage* message) {
+    if (Windows.videoReady) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) {
+            if (TranslateSdlEvent(event, message)) {
+                return true;
+            }
+        }
+    }
+    if (Windows.quitPosted) {
+        Windows.quitPosted = false;
+        *message =
+            WindowMessage{nullptr, WindowMessageQuit, static_cast<uintptr_t>(Windows.quitCode), 0};
+        return true;
+    }
+    return false;
+}
+
+void TranslateWindowMessage(const WindowMessage&) {
+    // Text input is not used: key reports arrive as input messages instead.
+}
+
+intptr_t DispatchWindowMessage(const WindowMessage& message) {
+    WindowHandle window = message.window;
+    if (window == nullptr || window->destroyed) {
+        return 0;
+    }
+    return window->procedure(window, message.message, message.wParam, message.lParam);
+}
+
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t, intptr_t) {
+    if (message == WindowMessageClose) {
+        DestroyPlatformWindow(window);
+    }
+    return 0;
+}
+
+void PostQuit(int exitCode) {
+    Windows.quitPosted = true;
+    Windows.quitCode = exitCode;
+}
+
+void ShowPlatformCursor(bool show) {
+    if (EnsureSdlVideo()) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+void ClipPlatformCursor(const ScreenRect* rect) {
+    WindowHandle window = LatestPlatformWindow();
+    if (window == nullptr || window->destroyed) {
+        return;
+    }
+    // Grabbing keeps the cursor inside the window, whose outer rectangle is the one given;
+    // relative mode delivers raw motion while the cursor stays put.
+    const SDL_bool confine = rect != nullptr ? SDL_TRUE : SDL_FALSE;
+    SDL_SetWindowGrab(window->sdl, confine);
+    SDL_SetRelativeMouseMode(confine);
+}
+
+ScreenRect DesktopRect() {
+    // Queried before any window exists, so video is started only for the question.
+    ApplySdlHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return ScreenRect{};
+    }
+    SDL_DisplayMode mode;
+    ScreenRect rect{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        rect.right = mode.w;
+        rect.bottom = mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return rect;
+}
