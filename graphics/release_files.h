@@ -1,0 +1,3 @@
+#pragma once
+// The last shutdown step: releases the text library's objects.
+void ReleaseFiles();
