@@ -7,6 +7,10 @@
 #include "app/main_window.h"
 #include "app/mouse_motion.h"
 #include "app/settings.h"
+#include "graphics/device.h"
+#include "graphics/draw_buffers.h"
+#include "graphics/frame.h"
+#include "graphics/hardware_enumeration.h"
 
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken.
@@ -34,6 +38,17 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     CreateMainWindow(instance);
     ShowPlatformWindow(MainWindow, showCommand);
 
+    // The hardware stage keeps no copy of its status; the entry's report stores it.
+    if (!ReportFailure(LastStatus, FailureHardwareStage, EnumerateHardware())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureDeviceStage, InitializeD3D11())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
+        return 0;
+    }
+
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);
     LogWrite(L"Entering main loop...\n");
@@ -45,6 +60,8 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     while (running) {
         running = DrainMessages(message);
         TickFrameClock();
+        BeginFrame();
+        PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
         if (Settings.Debug) {
             WriteStatusLine();
         }
@@ -52,5 +69,6 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
 
     LogWrite(L"Main loop terminated!\n");
+    CleanD3D11();
     return static_cast<int>(message.wParam);
 }
