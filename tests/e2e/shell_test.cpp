@@ -8,8 +8,12 @@
 
 namespace {
 // Titles of the start-up stages, in their order; each line ends in "done".
-const std::vector<std::string> StageTitles = {};
-const std::vector<std::string> ShutdownLines = {};
+const std::vector<std::string> StageTitles = {
+    "Enumerating hardware... ",
+    "Initializing D3D11... ",
+    "Loading starting graphics... ",
+};
+const std::vector<std::string> ShutdownLines = {"Cleaning D3D11... done\n"};
 
 std::string Escape(const std::string& text) {
     static const std::regex special(R"([.^$|()\[\]{}*+?\\])");

@@ -12,15 +12,14 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "gpu/color_program.h"
+#include "gpu/test_display.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
 #include "graphics/release_files.h"
-#include "support/recording_message_box.h"
-#include "support/screen_pixels.h"
-#include "support/xvfb_display.h"
+#include "unit/fakes/fakes.h"
 
 namespace {
 constexpr int Width = 800;
@@ -74,7 +73,6 @@ Pixel ScreenPixel(int x, int y) {
     return Pixel{rgb[0], rgb[1], rgb[2], 255};
 }
 
-XvfbDisplay Server;
 bool DeviceReady = false;
 int ReleaseFilesCalls = 0;
 } // namespace
@@ -87,7 +85,7 @@ void ReleaseFiles() {
 class GraphicsDevice : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(StartXvfb(Server, 1600, 900));
+        ASSERT_TRUE(StartTestDisplay(1600, 900));
         Settings = SettingsRecord{};
         Settings.WindowWidth = Width;
         Settings.WindowHeight = Height;
@@ -108,12 +106,12 @@ class GraphicsDevice : public testing::Test {
             EXPECT_EQ(ReleaseFilesCalls, 1);
             EXPECT_EQ(GraphicsContext.swapChain, nullptr);
         }
-        StopXvfb(Server);
+        StopTestDisplay();
     }
 
     void SetUp() override {
         ASSERT_TRUE(DeviceReady);
-        ASSERT_TRUE(RecordedBoxes().empty());
+        ASSERT_TRUE(FakeMessageBox.shown.empty());
         SetStartingMatrices(Settings.AspectRatio, Width, Height);
         SetViewport(GraphicsContext.context, FullViewport());
         BeginFrame();

@@ -7,22 +7,21 @@
 
 #include "app/app_state.h"
 #include "app/entry.h"
+#include "gpu/test_display.h"
 #include "graphics/release_files.h"
-#include "support/recording_message_box.h"
-#include "support/xvfb_display.h"
+#include "unit/fakes/fakes.h"
 
 // Never reached: the process ends before the loop.
 void ReleaseFiles() {}
 
 TEST(StartWithoutGl45, DeviceStageReportsUnsupportedThenTheStageBox) {
-    XvfbDisplay server;
-    ASSERT_TRUE(StartXvfb(server, 1600, 900));
+    ASSERT_TRUE(StartTestDisplay(1600, 900));
     // Mesa then offers nothing above OpenGL 3.3.
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
 
     EXPECT_EQ(WinMain(nullptr, nullptr, "", ShowCommandNormal), 0);
 
-    const auto& boxes = RecordedBoxes();
+    const auto& boxes = FakeMessageBox.shown;
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, L"Error");
     EXPECT_EQ(boxes[0].text, L"Unable to create swapchain.\nError code: The requested "
@@ -30,5 +29,5 @@ TEST(StartWithoutGl45, DeviceStageReportsUnsupportedThenTheStageBox) {
                              L"(0x887A0004)");
     EXPECT_EQ(boxes[1].text, L"DirectX11 initialization failed! Program will now terminate.");
     EXPECT_EQ(LastStatus, StatusUnsupported);
-    StopXvfb(server);
+    StopTestDisplay();
 }
