@@ -152,3 +152,20 @@ Status GetAdapterDescription(DisplayAdapter* adapter, AdapterDescription* descri
 void ReleaseDisplayOutput(DisplayOutput*) {}
 void ReleaseDisplayAdapter(DisplayAdapter*) {}
 void ReleaseDisplayInterface(DisplayInterface*) {}
+
+// Declared with the window service; kept here with the display facts it belongs to.
+ScreenRect DesktopRect() {
+    // Queried before any window exists, so video is started only for the question.
+    ApplySdlHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return ScreenRect{};
+    }
+    SDL_DisplayMode mode;
+    ScreenRect rect{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        rect.right = mode.w;
+        rect.bottom = mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return rect;
+}

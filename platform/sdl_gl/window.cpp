@@ -229,19 +229,3 @@ void ClipPlatformCursor(const ScreenRect* rect) {
     SDL_SetWindowGrab(window->sdl, confine);
     SDL_SetRelativeMouseMode(confine);
 }
-
-ScreenRect DesktopRect() {
-    // Queried before any window exists, so video is started only for the question.
-    ApplySdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return ScreenRect{};
-    }
-    SDL_DisplayMode mode;
-    ScreenRect rect{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        rect.right = mode.w;
-        rect.bottom = mode.h;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return rect;
-}
