@@ -3,6 +3,7 @@
 #include "platform/sdl_gl/wide_text.h"
 
 #include <SDL_syswm.h>
+#include <cstring>
 #include <epoxy/glx.h>
 
 // The graphics interface is SDL's video subsystem; its one adapter is the GL renderer that
@@ -27,6 +28,13 @@ struct DisplayObjects {
 };
 
 DisplayObjects Objects;
+
+// SDL falls back to drivers that draw nowhere when no display can be reached; those are no
+// graphics interface a user can see.
+bool ShowsOnADisplay(const char* driver) {
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "dummy") != 0;
+}
 
 // Modes of 32 bits per pixel with 8-bit colour channels; other depths are not offered.
 bool IsEightBitColorMode(const SDL_DisplayMode& mode) {
@@ -58,7 +66,7 @@ Status OpenDisplayInterface(DisplayInterface** display) {
     if (display == nullptr) {
         return StatusInvalidArgument;
     }
-    if (!EnsureSdlVideo()) {
+    if (!EnsureSdlVideo() || !ShowsOnADisplay(SDL_GetCurrentVideoDriver())) {
         *display = nullptr;
         return StatusNotFound;
     }
