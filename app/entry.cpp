@@ -11,6 +11,10 @@
 #include "graphics/draw_buffers.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "simulation/camera.h"
+#include "simulation/physics_step.h"
+#include "simulation/physics_world.h"
+#include "simulation/player_movement.h"
 
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken.
@@ -48,10 +52,15 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     if (!ReportFailure(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
         return 0;
     }
+    if (!ReportFailure(LastStatus, FailurePhysicsStage, LoadPhysics())) {
+        return 0;
+    }
 
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);
+    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     LogWrite(L"Entering main loop...\n");
+    FocusTracking = true;
     GameState = Running;
 
     // The last message taken; the quit message's value becomes the exit code.
@@ -61,6 +70,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
         running = DrainMessages(message);
         TickFrameClock();
         BeginFrame();
+        const double dt = FrameClock.FrameDelta;
+        if (GameState == Running) {
+            UpdatePlayerMovement(dt);
+            UpdateCamera(dt);
+            StepPhysics(dt);
+        }
         PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
         if (Settings.Debug) {
             WriteStatusLine();
@@ -70,5 +85,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
 
     LogWrite(L"Main loop terminated!\n");
     CleanD3D11();
+    // Not needed by the process itself; lets leak checkers run clean.
+    ReleasePhysics();
     return static_cast<int>(message.wParam);
 }

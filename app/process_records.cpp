@@ -1,3 +1,4 @@
 #include "app/process_records.h"
 
 CpuUsageSampler CpuUsage;
+std::vector<PhysicsBody*> PhysicsBodies;

@@ -2,5 +2,7 @@
 // The records built before the entry runs, in one translation unit so that they are
 // constructed in this order and destroyed in the reverse order after the entry returns.
 #include "app/cpu_usage_sampler.h"
+#include "simulation/physics_world.h"
 
 extern CpuUsageSampler CpuUsage;
+// PhysicsBodies is declared with the physics world.

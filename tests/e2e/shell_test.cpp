@@ -12,6 +12,7 @@ const std::vector<std::string> StageTitles = {
     "Enumerating hardware... ",
     "Initializing D3D11... ",
     "Loading starting graphics... ",
+    "Loading physics... ",
 };
 const std::vector<std::string> ShutdownLines = {"Cleaning D3D11... done\n"};
 
