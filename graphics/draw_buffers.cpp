@@ -24,7 +24,7 @@ DrawConstants MakeDrawConstants(const Matrix4& world, const Matrix4& view,
 void BindDrawBuffers() {
     GpuContext* context = GraphicsContext.context;
     BindVertexBuffer(context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
-    BindIndexBuffer(context, DrawBuffers.indexBuffer, IndexFormat::Uint32, 0);
+    BindIndexBuffer(context, DrawBuffers.indexBuffer, IndexFormat::Unsigned32, 0);
     BindConstantBuffer(context, 0, DrawBuffers.constantBuffer);
 }
 

@@ -137,8 +137,8 @@ enum class BufferBinding : uint8_t {
 };
 
 enum class IndexFormat : uint8_t {
-    Uint16,
-    Uint32,
+    Unsigned16,
+    Unsigned32,
 };
 
 enum class PrimitiveTopology : uint8_t {

@@ -106,8 +106,7 @@ void ApplyRasterizer(const RasterizerDesc& desc) {
         glEnable(GL_CULL_FACE);
         glCullFace(desc.cullMode == CullMode::Front ? GL_FRONT : GL_BACK);
     }
-    // With the lower-left clip origin a triangle keeps the turning sense it has on the
-    // screen, so clockwise here is clockwise as the viewer sees it.
+    // Clockwise as the viewer sees the triangle on the screen.
     glFrontFace(desc.frontCounterClockwise ? GL_CCW : GL_CW);
     // The bias clamp needs GL 4.6; it is left out.
     if (desc.depthBias != 0 || desc.slopeScaledDepthBias != 0.0f) {
@@ -148,11 +147,11 @@ void ApplyBlend(const BlendDesc& desc) {
                  (desc.writeMask & 8) != 0);
 }
 
-// GL's viewport counts rows from the bottom of the bound targets.
+// With the upper-left clip origin, framebuffer rows count from the top of the picture, as
+// the viewport's do.
 void ApplyViewport(const GpuContext& context) {
     const Viewport& v = context.viewport;
-    const float bottom = static_cast<float>(context.targetHeight) - (v.y + v.height);
-    glViewportIndexedf(0, v.x, bottom, v.width, v.height);
+    glViewportIndexedf(0, v.x, v.y, v.width, v.height);
     glDepthRangeIndexed(0, static_cast<double>(v.minDepth), static_cast<double>(v.maxDepth));
 }
 
@@ -198,9 +197,10 @@ Status CreateImmediateContext(GpuDevice* device, GpuContext** context) {
     glCreateVertexArrays(1, &created->vertexArray);
     glBindVertexArray(created->vertexArray);
     glCreateFramebuffers(1, &created->drawFramebuffer);
-    // Clip-space depth runs from 0 to 1 and the window's origin stays at the bottom, which
-    // keeps the winding of triangles as the viewer sees them.
-    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Clip-space depth runs from 0 to 1, and normalised y = +1 lands on framebuffer row 0:
+    // targets hold the top row first, as the original platform's do, and a present is a
+    // copy turned upside down into the window's bottom-up framebuffer.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     ApplyRasterizer(RasterizerDesc{});
     ApplyDepthStencil(DepthStencilDesc{});
     ApplyBlend(BlendDesc{});
@@ -224,10 +224,22 @@ Status MakeGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** t
     }
     ClearGlErrors();
     glCreateTextures(GL_TEXTURE_2D, 1, &created->name);
-    const GLenum format =
-        desc.format == TextureFormat::Depth32Float ? GL_DEPTH_COMPONENT32F : GL_RGBA8;
-    glTextureStorage2D(created->name, 1, format, static_cast<GLsizei>(desc.width),
-                       static_cast<GLsizei>(desc.height));
+    const auto width = static_cast<GLsizei>(desc.width);
+    const auto height = static_cast<GLsizei>(desc.height);
+    if (desc.format == TextureFormat::Depth32Float) {
+        glTextureStorage2D(created->name, 1, GL_DEPTH_COMPONENT32F, width, height);
+    } else {
+        // 8-bit RGBA given without a size and with blue-first pixel data lets the driver
+        // store it in the window's own channel order, so presenting copies memory instead
+        // of drawing a textured rectangle (a sixth of the cost on Mesa's llvmpipe).
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, created->name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        glTextureParameteri(created->name, GL_TEXTURE_MAX_LEVEL, 0);
+    }
     const Status status = GlErrorStatus();
     if (status < 0) {
         glDeleteTextures(1, &created->name);
@@ -400,11 +412,6 @@ void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
                               depth != nullptr ? depth->texture->name : 0, 0);
     glNamedFramebufferDrawBuffer(framebuffer, target != nullptr ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    const GpuTexture* sized = target != nullptr  ? target->texture
-                              : depth != nullptr ? depth->texture
-                                                 : nullptr;
-    context->targetHeight = sized != nullptr ? sized->desc.height : 0;
-    ApplyViewport(*context);
 }
 
 void BindRasterizerState(GpuContext* context, GpuRasterizerState* state) {
@@ -448,8 +455,8 @@ void BindIndexBuffer(GpuContext* context, GpuBuffer* buffer, IndexFormat format,
     }
     glBindVertexArray(context->vertexArray);
     glVertexArrayElementBuffer(context->vertexArray, buffer != nullptr ? buffer->name : 0);
-    context->indexType = format == IndexFormat::Uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    context->indexSize = format == IndexFormat::Uint16 ? 2 : 4;
+    context->indexType = format == IndexFormat::Unsigned16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    context->indexSize = format == IndexFormat::Unsigned16 ? 2 : 4;
     context->indexOffset = offset;
 }
 
@@ -560,23 +567,12 @@ Status ReadRenderTargetPixels(GpuContext* context, GpuRenderTargetView* view, ui
     const size_t rowBytes = size_t{width} * 4;
     ClearGlErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTextureSubImage(view->texture->name, 0, static_cast<GLint>(x),
-                         static_cast<GLint>(desc.height - y - height), 0,
+    glGetTextureSubImage(view->texture->name, 0, static_cast<GLint>(x), static_cast<GLint>(y), 0,
                          static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1, GL_RGBA,
                          GL_UNSIGNED_BYTE, static_cast<GLsizei>(rowBytes * height), rgba);
     const Status status = GlErrorStatus();
     if (status < 0) {
         return status;
-    }
-    // GL returns the bottom row first.
-    for (uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = rgba + top * rowBytes;
-        uint8_t* b = rgba + bottom * rowBytes;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            const uint8_t swap = a[i];
-            a[i] = b[i];
-            b[i] = swap;
-        }
     }
     return StatusOk;
 }

@@ -19,7 +19,6 @@ struct GpuContext {
     GpuDevice* device = nullptr;
     GLuint vertexArray = 0;     // the shared vertex array object (input assembly)
     GLuint drawFramebuffer = 0; // the bound render target and depth target
-    uint32_t targetHeight = 0;  // height of the bound targets, to turn viewports upside up
     Viewport viewport;
     GLenum mode = GL_TRIANGLES;
     GLenum indexType = GL_UNSIGNED_INT;

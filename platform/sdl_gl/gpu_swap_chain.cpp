@@ -165,8 +165,9 @@ Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
     // The copy obeys the scissor test, which only the caller's states may have enabled.
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    glBlitNamedFramebuffer(swapChain->readFramebuffer, 0, 0, 0, bufferWidth, bufferHeight, 0, 0,
-                           width, height, GL_COLOR_BUFFER_BIT,
+    // The back buffer holds the top row first; the window's framebuffer the bottom row.
+    glBlitNamedFramebuffer(swapChain->readFramebuffer, 0, 0, 0, bufferWidth, bufferHeight, 0,
+                           height, width, 0, GL_COLOR_BUFFER_BIT,
                            width == bufferWidth && height == bufferHeight ? GL_NEAREST : GL_LINEAR);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
