@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <malloc.h>
 #include <new>
 
 namespace {
@@ -54,6 +55,19 @@ void WaitForRefresh(const GpuSwapChain& swapChain, uint32_t interval) {
     }
 }
 
+// A software GL driver allocates and frees blocks of a few hundred kilobytes for every draw.
+// With the C library's defaults each such block is fresh memory from the system, zeroed page
+// by page, and given back right after (costing about 0.1 ms a draw); keeping freed memory
+// in the process makes the blocks reusable.
+void KeepFreedMemory() {
+    static bool done = false;
+    if (!done) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        done = true;
+    }
+}
+
 void DeleteSwapChain(GpuSwapChain* swapChain) {
     if (swapChain->readFramebuffer != 0) {
         glDeleteFramebuffers(1, &swapChain->readFramebuffer);
@@ -78,6 +92,7 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
         return StatusInvalidArgument;
     }
 
+    KeepFreedMemory();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
