@@ -7,6 +7,9 @@
 #include "app/main_window.h"
 #include "app/mouse_motion.h"
 #include "app/settings.h"
+#include "input/button_states.h"
+#include "input/input_stage.h"
+#include "input/raw_input_handler.h"
 
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken.
@@ -15,6 +18,8 @@ bool DrainMessages(WindowMessage& message) {
     while (PeekWindowMessage(&message)) {
         if (message.message == WindowMessageQuit) {
             running = false;
+        } else if (message.message == WindowMessageInput) {
+            HandleRawInput(message);
         } else {
             TranslateWindowMessage(message);
             DispatchWindowMessage(message);
@@ -33,6 +38,9 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
     CreateMainWindow(instance);
     ShowPlatformWindow(MainWindow, showCommand);
+    if (!ReportFailure(LastStatus, FailureInputStage, InitializeInput())) {
+        return 0;
+    }
 
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);
@@ -49,6 +57,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
             WriteStatusLine();
         }
         RollOverMouseMotion();
+        RollOverInput();
+        for (ControllerSlot& slot : ControllerSlots) {
+            if (slot.connected) {
+                RollOverController(slot);
+            }
+        }
     }
 
     LogWrite(L"Main loop terminated!\n");

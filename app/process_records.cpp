@@ -1,3 +1,7 @@
 #include "app/process_records.h"
 
 CpuUsageSampler CpuUsage;
+InputTablesLifetime InputTables;
+ControllerSlotLifetime ControllerSlotTables[GamepadSlotCount] = {
+    ControllerSlotLifetime(ControllerSlots[0]), ControllerSlotLifetime(ControllerSlots[1]),
+    ControllerSlotLifetime(ControllerSlots[2]), ControllerSlotLifetime(ControllerSlots[3])};

@@ -2,5 +2,9 @@
 // The records built before the entry runs, in one translation unit so that they are
 // constructed in this order and destroyed in the reverse order after the entry returns.
 #include "app/cpu_usage_sampler.h"
+#include "input/input_tables.h"
 
 extern CpuUsageSampler CpuUsage;
+// The mouse and keyboard tables, then the four controller slots in slot order.
+extern InputTablesLifetime InputTables;
+extern ControllerSlotLifetime ControllerSlotTables[GamepadSlotCount];
