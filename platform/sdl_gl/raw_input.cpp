@@ -67,7 +67,8 @@ bool IsAltKey(SDL_Scancode scancode) {
 }
 
 // Keys pressed or released while Alt is held, and F10, give the system messages. Alt itself
-// gives system messages when it is tapped alone; released after another key, a plain key-up.
+// gives system messages when it is tapped alone; released after another key went down or up
+// meanwhile, a plain key-up.
 uint32_t KeyMessage(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     const bool altHeld = (key.keysym.mod & KMOD_ALT) != 0;
@@ -82,9 +83,7 @@ uint32_t KeyMessage(const SDL_KeyboardEvent& key) {
         RawInput.altTapped = false;
         return tapped || altHeld ? WindowMessageSysKeyUp : WindowMessageKeyUp;
     }
-    if (down) {
-        RawInput.altTapped = false;
-    }
+    RawInput.altTapped = false;
     if (altHeld || key.keysym.scancode == SDL_SCANCODE_F10) {
         return down ? WindowMessageSysKeyDown : WindowMessageSysKeyUp;
     }

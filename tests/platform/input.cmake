@@ -1,0 +1,5 @@
+# The SDL raw-input and gamepad services with real SDL events; SDL's dummy video driver and
+# virtual controllers need no display.
+velmora_test(NAME raw_input_events_tests LABEL platform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/raw_input_events_test.cpp
+  LIBS PkgConfig::SDL2)
