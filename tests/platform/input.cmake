@@ -3,3 +3,6 @@
 velmora_test(NAME raw_input_events_tests LABEL platform
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/raw_input_events_test.cpp
   LIBS PkgConfig::SDL2)
+velmora_test(NAME gamepad_virtual_tests LABEL platform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gamepad_virtual_test.cpp
+  LIBS PkgConfig::SDL2)
