@@ -1,6 +1,7 @@
 #include "app/process_records.h"
 
 CpuUsageSampler CpuUsage;
+std::vector<PhysicsBody*> PhysicsBodies;
 InputTablesLifetime InputTables;
 ControllerSlotLifetime ControllerSlotTables[GamepadSlotCount] = {
     ControllerSlotLifetime(ControllerSlots[0]), ControllerSlotLifetime(ControllerSlots[1]),
