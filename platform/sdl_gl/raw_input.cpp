@@ -30,7 +30,7 @@ struct RawInputService {
     DeviceRegistration keyboard;
     DeviceRegistration controllers; // game pads and joysticks share SDL's controller events
     bool controllersStarted = false;
-    bool altTapped = false; // Alt went down and no other key has gone down since
+    bool altTapped = false; // Alt went down and no other key has gone down or up since
 };
 
 RawInputService RawInput;
@@ -93,7 +93,7 @@ uint32_t KeyMessage(const SDL_KeyboardEvent& key) {
 bool TranslateKey(const SDL_KeyboardEvent& key, WindowMessage* message) {
     RawInputReport report =
         NewReport(RawInputTypeKeyboard, KeyboardDevice, sizeof(RawKeyboardReport));
-    report.data.keyboard.makeCode = 0;
+    report.data.keyboard = RawKeyboardReport{};
     report.data.keyboard.flags = key.state == SDL_PRESSED ? 0 : RawKeyBreak;
     report.data.keyboard.virtualKey = VirtualKeyOf(key.keysym);
     report.data.keyboard.message = KeyMessage(key);
