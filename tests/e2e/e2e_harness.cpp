@@ -174,11 +174,24 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
             setenv("DISPLAY", display.c_str(), 1);
         }
         unsetenv("WAYLAND_DISPLAY");
+        setenv("LD_PRELOAD", VELMORA_BOX_RECORDER, 1);
+        setenv("VELMORA_BOX_LOG", (workDir + "/boxes.log").c_str(), 1);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     process.pid = pid;
     return pid > 0;
+}
+
+std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process) {
+    const std::string log = ReadFile(process.workDir + "/boxes.log");
+    std::vector<std::string> boxes;
+    size_t start = 0;
+    for (size_t end = log.find('\0'); end != std::string::npos; end = log.find('\0', start)) {
+        boxes.push_back(log.substr(start, end - start));
+        start = end + 1;
+    }
+    return boxes;
 }
 
 bool WaitForExit(VelmoraProcess& process, int timeoutMs) {

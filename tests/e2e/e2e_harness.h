@@ -31,8 +31,11 @@ struct VelmoraProcess {
 // a copy of the source tree's Shaders folder.
 std::string MakeWorkDir(const std::string& configText, bool copyShaders = true);
 // Starts the built program in workDir on the server's display (or with no display at all
-// when server is null); standard output and error go to files in workDir.
+// when server is null); standard output and error go to files in workDir, and the message
+// boxes it shows are recorded there too.
 bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir);
+// The message boxes the process has shown so far, as "title|text", in order.
+std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process);
 // Waits for the process to end; false on timeout (the process is then killed).
 bool WaitForExit(VelmoraProcess& process, int timeoutMs);
 std::string ReadFile(const std::string& path);
