@@ -7,6 +7,8 @@
 #include "app/main_window.h"
 #include "app/mouse_motion.h"
 #include "app/settings.h"
+#include "graphics/fonts.h"
+#include "graphics/shader_programs.h"
 
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken.
@@ -33,6 +35,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
     CreateMainWindow(instance);
     ShowPlatformWindow(MainWindow, showCommand);
+    if (!ReportFailure(LastStatus, FailureShaderStage, LoadShaders())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
+        return 0;
+    }
 
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);

@@ -2,5 +2,9 @@
 // The records built before the entry runs, in one translation unit so that they are
 // constructed in this order and destroyed in the reverse order after the entry returns.
 #include "app/cpu_usage_sampler.h"
+#include "graphics/shader_programs.h"
 
 extern CpuUsageSampler CpuUsage;
+extern ShaderProgram MainProgram;  // Shaders/main.hlsl: checked at start-up, never bound
+extern ShaderProgram SceneProgram; // Shaders/test.hlsl: the 3D scene
+extern ShaderProgram PlainProgram; // Shaders/plain.hlsl: everything drawn in screen space
