@@ -1,6 +1,7 @@
 #pragma once
 // Per-frame states of every tracked key and button, and the controller slots.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gamepad.h"

@@ -1,0 +1,303 @@
+#include "e2e/e2e_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::string SourceDir() {
+    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
+    return dir != nullptr ? dir : VELMORA_DEFAULT_SOURCE_DIR;
+}
+
+std::string VelmoraBinary() {
+    const char* binary = std::getenv("VELMORA_BINARY");
+    return binary != nullptr ? binary : VELMORA_DEFAULT_BINARY;
+}
+
+Window FindNamed(Display* display, Window window, const char* name) {
+    XWindowAttributes attributes;
+    char* windowName = nullptr;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+        attributes.map_state == IsViewable && XFetchName(display, window, &windowName) != 0 &&
+        windowName != nullptr) {
+        const bool match = std::strcmp(windowName, name) == 0;
+        XFree(windowName);
+        if (match) {
+            return window;
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = FindNamed(display, children[i], name);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+} // namespace
+
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool StartXvfb(XvfbServer& server, int width, int height) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "+extension", "XTEST", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (pid < 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    // Xvfb writes the display number it chose once it accepts connections.
+    char text[32] = {};
+    size_t used = 0;
+    while (used + 1 < sizeof text) {
+        const ssize_t n = read(pipeFds[0], text + used, sizeof text - 1 - used);
+        if (n <= 0) {
+            break;
+        }
+        used += static_cast<size_t>(n);
+        if (std::strchr(text, '\n') != nullptr) {
+            break;
+        }
+    }
+    close(pipeFds[0]);
+    if (used == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    server.pid = pid;
+    server.displayNumber = std::atoi(text);
+    XSetErrorHandler(IgnoreXErrors);
+    server.display = XOpenDisplay(DisplayName(server).c_str());
+    if (server.display == nullptr) {
+        StopXvfb(server);
+        return false;
+    }
+    return true;
+}
+
+void StopXvfb(XvfbServer& server) {
+    if (server.display != nullptr) {
+        XCloseDisplay(server.display);
+        server.display = nullptr;
+    }
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        waitpid(server.pid, nullptr, 0);
+        server.pid = -1;
+    }
+}
+
+std::string DisplayName(const XvfbServer& server) {
+    return ":" + std::to_string(server.displayNumber);
+}
+
+std::string MakeWorkDir(const std::string& configText, bool copyShaders) {
+    char pattern[] = "/tmp/velmora-e2e-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) {
+        return {};
+    }
+    std::ofstream(std::string(dir) + "/config.ini") << configText;
+    const fs::path shaders = fs::path(SourceDir()) / "Shaders";
+    if (copyShaders && fs::exists(shaders)) {
+        fs::copy(shaders, fs::path(dir) / "Shaders", fs::copy_options::recursive);
+    }
+    return dir;
+}
+
+bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir) {
+    process.workDir = workDir;
+    process.stdoutPath = workDir + "/stdout.txt";
+    process.stderrPath = workDir + "/stderr.txt";
+    const std::string binary = VelmoraBinary();
+    const std::string display = server != nullptr ? DisplayName(*server) : std::string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(workDir.c_str()) != 0) {
+            _exit(126);
+        }
+        const int out = open(process.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    process.pid = pid;
+    return pid > 0;
+}
+
+bool WaitForExit(VelmoraProcess& process, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = waitpid(process.pid, &status, WNOHANG);
+        if (done == process.pid) {
+            process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            process.pid = -1;
+            return true;
+        }
+        SleepMs(20);
+    }
+    kill(process.pid, SIGKILL);
+    waitpid(process.pid, nullptr, 0);
+    process.pid = -1;
+    return false;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Window WaitForWindow(Display* display, const char* name, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        const Window window = FindNamed(display, DefaultRootWindow(display), name);
+        if (window != 0) {
+            return window;
+        }
+        SleepMs(50);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return 0;
+}
+
+bool WindowExists(Display* display, const char* name) {
+    return FindNamed(display, DefaultRootWindow(display), name) != 0;
+}
+
+WindowGeometry GetWindowGeometry(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+std::string WindowTextProperty(Display* display, Window window, const char* property) {
+    XTextProperty text{};
+    const Atom atom = XInternAtom(display, property, False);
+    if (XGetTextProperty(display, window, &text, atom) == 0 || text.value == nullptr) {
+        return {};
+    }
+    std::string value(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+    return value;
+}
+
+std::string WindowClassName(Display* display, Window window) {
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint) == 0) {
+        return {};
+    }
+    std::string name = hint.res_class != nullptr ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
+void RequestWindowClose(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void PressReturnIn(Display* display, Window window) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const KeyCode code = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+}
+
+unsigned ReadPixel(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0xFFFFFFFFu;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<unsigned>(pixel & 0xFFFFFFu);
+}
+
+void MovePointerBy(Display* display, int dx, int dy) {
+    XTestFakeRelativeMotionEvent(display, dx, dy, 0);
+    XSync(display, False);
+}
+
+void TurnWheel(Display* display, int notches) {
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+        XTestFakeButtonEvent(display, button, True, 0);
+        XTestFakeButtonEvent(display, button, False, 0);
+    }
+    XSync(display, False);
+}
+
+void SendKey(Display* display, const char* keysym, bool press) {
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(display, code, press ? True : False, 0);
+    XSync(display, False);
+}

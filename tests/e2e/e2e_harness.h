@@ -1,0 +1,71 @@
+#pragma once
+// End-to-end support: a virtual X server per test, the real build/velmora run on it in a
+// working folder of its own, and the X-side views and actions a user has: finding windows,
+// reading pixels, typing and moving the mouse through the X test extension, closing windows.
+#include <X11/Xlib.h>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct XvfbServer {
+    pid_t pid = -1;
+    int displayNumber = -1;
+    Display* display = nullptr;
+};
+
+// Starts Xvfb on a free display of the given screen size; false when it cannot start.
+bool StartXvfb(XvfbServer& server, int width = 1600, int height = 900);
+void StopXvfb(XvfbServer& server);
+std::string DisplayName(const XvfbServer& server);
+
+struct VelmoraProcess {
+    pid_t pid = -1;
+    std::string workDir;
+    std::string stdoutPath;
+    std::string stderrPath;
+    int exitCode = -1; // set by WaitForExit; -1 while running or when killed by a signal
+};
+
+// A fresh working folder holding config.ini with the given text and, unless told otherwise,
+// a copy of the source tree's Shaders folder.
+std::string MakeWorkDir(const std::string& configText, bool copyShaders = true);
+// Starts the built program in workDir on the server's display (or with no display at all
+// when server is null); standard output and error go to files in workDir.
+bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir);
+// Waits for the process to end; false on timeout (the process is then killed).
+bool WaitForExit(VelmoraProcess& process, int timeoutMs);
+std::string ReadFile(const std::string& path);
+
+// The first viewable window whose name is exactly name, waiting up to timeoutMs; 0 if none.
+Window WaitForWindow(Display* display, const char* name, int timeoutMs);
+// True while a viewable window of that name exists.
+bool WindowExists(Display* display, const char* name);
+
+struct WindowGeometry {
+    int x = 0; // position of the window's inside on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+WindowGeometry GetWindowGeometry(Display* display, Window window);
+// The window's text property of the given name (for example "WM_NAME"); empty when unset.
+std::string WindowTextProperty(Display* display, Window window, const char* property);
+// The window class (res_class) from WM_CLASS.
+std::string WindowClassName(Display* display, Window window);
+
+// Asks the window to close the way a window manager's close box does (WM_DELETE_WINDOW).
+void RequestWindowClose(Display* display, Window window);
+// Presses and releases Return in the window (what a user does to confirm a message box).
+void PressReturnIn(Display* display, Window window);
+// The 0xRRGGBB colour of a pixel of the window.
+unsigned ReadPixel(Display* display, Window window, int x, int y);
+// Moves the pointer by a relative amount through the X test extension.
+void MovePointerBy(Display* display, int dx, int dy);
+// Turns the wheel by notches (positive away from the user) through the X test extension.
+void TurnWheel(Display* display, int notches);
+// Presses or releases a key given by its X key symbol name ("w", "Escape", "Shift_L").
+void SendKey(Display* display, const char* keysym, bool press);
+
+// Sleeps for a number of milliseconds.
+void SleepMs(int ms);

@@ -1,0 +1,8 @@
+velmora_test(NAME shell_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/frame_clock_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/failure_report_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/debug_console_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/cpu_usage_sampler_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/matrices_test.cpp
+  LIBS fake_console fake_message_box fake_process_stats fake_status)
