@@ -16,7 +16,8 @@ inline constexpr uint32_t FontWrapperVersion = 0x110F;
 Status CreateFontFactory(uint32_t version, FontFactory** factory);
 // A wrapper for a font family on the device. A family that is not installed is replaced by
 // a similar face (fixed-pitch for the Courier families, proportional otherwise); no face at
-// all gives 0x887A0002, an unreadable face file 0x80004005. Glyphs are prepared here, once.
+// all gives 0x887A0002, an unreadable face file 0x80004005, no device 0x80070057. Glyphs are
+// prepared here, once.
 Status CreateFontWrapper(FontFactory* factory, GpuDevice* device, const wchar_t* family,
                          FontWrapper** wrapper);
 void ReleaseFontFactory(FontFactory* factory);

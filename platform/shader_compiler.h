@@ -46,7 +46,7 @@ void ReleaseShaderCompiler();
 void ReleaseCompiledShader(CompiledShader* code);
 
 // Shader objects from compiled code of the matching stage; 0x80070057 for code of another
-// stage, 0x80004005 when the device rejects the code.
+// stage or when there is no device, 0x80004005 when the device rejects the code.
 Status CreateVertexShader(GpuDevice* device, const CompiledShader* code, VertexShader** shader);
 Status CreatePixelShader(GpuDevice* device, const CompiledShader* code, PixelShader** shader);
 // An input layout validated against the vertex shader's compiled code: every input of the

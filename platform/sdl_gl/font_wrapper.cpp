@@ -274,6 +274,9 @@ void DeleteGlObjects(FontWrapper* wrapper) {
 }
 
 Status CreateGlObjects(const AtlasPacker& atlas, FontWrapper* wrapper) {
+    if (!GlContextIsCurrent()) {
+        return StatusInvalidArgument; // no device to create the objects on
+    }
     glCreateTextures(GL_TEXTURE_2D, 1, &wrapper->texture);
     glTextureStorage2D(wrapper->texture, 1, GL_R8, AtlasSize, AtlasSize);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

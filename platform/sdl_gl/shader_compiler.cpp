@@ -139,6 +139,9 @@ bool OpenCrossCompiler(const CompiledShader& code, CrossCompiler* cross) {
 // match by location, as they do by semantic order on the original platform. Constant
 // buffers keep the bindings glslang gave them (their register, else the next free one).
 Status CreateStageProgram(const CompiledShader& code, GLenum type, GLuint* program) {
+    if (!GlContextIsCurrent()) {
+        return StatusInvalidArgument; // no device to create the program on
+    }
     CrossCompiler cross;
     if (!OpenCrossCompiler(code, &cross)) {
         return StatusFail;
