@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "e2e/e2e_harness.h"
 #include "platform/sdl_gl/gl_shared.h"
 
 namespace {
+// X headers are kept out of the tests: they define a macro named Status.
+XvfbServer Server;
 GLuint TestVertexArray = 0;
 } // namespace
 
@@ -18,10 +21,10 @@ GLuint SharedVertexArray() {
 }
 
 bool StartGlTestContext(GlTestContext& gl, int width, int height) {
-    if (!StartXvfb(gl.server)) {
+    if (!StartXvfb(Server)) {
         return false;
     }
-    setenv("DISPLAY", DisplayName(gl.server).c_str(), 1);
+    setenv("DISPLAY", DisplayName(Server).c_str(), 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
@@ -61,7 +64,7 @@ void StopGlTestContext(GlTestContext& gl) {
         gl.window = nullptr;
     }
     SDL_Quit();
-    StopXvfb(gl.server);
+    StopXvfb(Server);
 }
 
 std::vector<uint8_t> ReadFramebuffer(const GlTestContext& gl) {

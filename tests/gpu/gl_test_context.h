@@ -6,10 +6,7 @@
 
 #include <epoxy/gl.h>
 
-#include "e2e/e2e_harness.h"
-
 struct GlTestContext {
-    XvfbServer server;
     void* window = nullptr;  // SDL_Window
     void* context = nullptr; // SDL_GLContext
     int width = 0;

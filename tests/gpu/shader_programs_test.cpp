@@ -2,6 +2,7 @@
 // each kind of bad source, and draws through compiled programs read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,8 +122,12 @@ class ShaderProgramTest : public ::testing::Test {
     static void SetUpTestSuite() {
         started = StartGlTestContext(gl, Width, Height);
         originalDir = fs::current_path();
-        workDir = MakeWorkDir("");
-        fs::create_directories(fs::path(workDir) / "Shaders");
+        // A working folder holding a copy of the shipped Shaders folder.
+        char pattern[] = "/tmp/velmora-shaders-XXXXXX";
+        workDir = mkdtemp(pattern);
+        const char* sourceDir = std::getenv("VELMORA_SOURCE_DIR");
+        fs::copy(fs::path(sourceDir != nullptr ? sourceDir : ".") / "Shaders",
+                 fs::path(workDir) / "Shaders", fs::copy_options::recursive);
         fs::current_path(workDir);
     }
     static void TearDownTestSuite() {
