@@ -36,13 +36,16 @@ std::string VelmoraBinary() {
 }
 
 Window FindNamed(Display* display, Window window, const char* name) {
+    // The name may be stored as STRING, UTF8_STRING or compound text; for the plain names
+    // looked for here all three hold the same bytes.
     XWindowAttributes attributes;
-    char* windowName = nullptr;
+    XTextProperty text{};
     if (XGetWindowAttributes(display, window, &attributes) != 0 &&
-        attributes.map_state == IsViewable && XFetchName(display, window, &windowName) != 0 &&
-        windowName != nullptr) {
-        const bool match = std::strcmp(windowName, name) == 0;
-        XFree(windowName);
+        attributes.map_state == IsViewable && XGetWMName(display, window, &text) != 0 &&
+        text.value != nullptr) {
+        const bool match =
+            std::string(reinterpret_cast<const char*>(text.value), text.nitems) == name;
+        XFree(text.value);
         if (match) {
             return window;
         }
