@@ -8,7 +8,10 @@
 
 namespace {
 // Titles of the start-up stages, in their order; each line ends in "done".
-const std::vector<std::string> StageTitles = {};
+const std::vector<std::string> StageTitles = {
+    "Loading shaders... ",
+    "Loading fonts... ",
+};
 const std::vector<std::string> ShutdownLines = {};
 
 std::string Escape(const std::string& text) {
