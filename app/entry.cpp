@@ -9,6 +9,10 @@
 #include "app/settings.h"
 #include "graphics/fonts.h"
 #include "graphics/shader_programs.h"
+#include "simulation/camera.h"
+#include "simulation/physics_step.h"
+#include "simulation/physics_world.h"
+#include "simulation/player_movement.h"
 
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken.
@@ -41,10 +45,15 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
         return 0;
     }
+    if (!ReportFailure(LastStatus, FailurePhysicsStage, LoadPhysics())) {
+        return 0;
+    }
 
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);
+    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     LogWrite(L"Entering main loop...\n");
+    FocusTracking = true;
     GameState = Running;
 
     // The last message taken; the quit message's value becomes the exit code.
@@ -53,6 +62,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     while (running) {
         running = DrainMessages(message);
         TickFrameClock();
+        const double dt = FrameClock.FrameDelta;
+        if (GameState == Running) {
+            UpdatePlayerMovement(dt);
+            UpdateCamera(dt);
+            StepPhysics(dt);
+        }
         if (Settings.Debug) {
             WriteStatusLine();
         }
@@ -60,5 +75,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
 
     LogWrite(L"Main loop terminated!\n");
+    // Not needed by the process itself; lets leak checkers run clean.
+    ReleasePhysics();
     return static_cast<int>(message.wParam);
 }

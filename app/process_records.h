@@ -3,8 +3,10 @@
 // constructed in this order and destroyed in the reverse order after the entry returns.
 #include "app/cpu_usage_sampler.h"
 #include "graphics/shader_programs.h"
+#include "simulation/physics_world.h"
 
 extern CpuUsageSampler CpuUsage;
+// PhysicsBodies is declared with the physics world.
 extern ShaderProgram MainProgram;  // Shaders/main.hlsl: checked at start-up, never bound
 extern ShaderProgram SceneProgram; // Shaders/test.hlsl: the 3D scene
 extern ShaderProgram PlainProgram; // Shaders/plain.hlsl: everything drawn in screen space

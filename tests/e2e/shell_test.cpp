@@ -11,6 +11,7 @@ namespace {
 const std::vector<std::string> StageTitles = {
     "Loading shaders... ",
     "Loading fonts... ",
+    "Loading physics... ",
 };
 const std::vector<std::string> ShutdownLines = {};
 

@@ -1,0 +1,105 @@
+#pragma once
+// A fresh scene and fresh simulation records for every test, with the input records that the
+// steps read wired to records the test drives directly.
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "app/mouse_motion.h"
+#include "app/settings.h"
+#include "input/input_state.h"
+#include "simulation/camera.h"
+#include "simulation/physics_step.h"
+#include "simulation/physics_world.h"
+#include "simulation/player_movement.h"
+
+class SimulationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(LoadPhysics(), 0);
+        PlayerPosition = SmoothedPoint{};
+        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+        CameraEye = SmoothedPoint{};
+        SetTarget(CameraEye, 0.0f, 0.0f, -1.0f, 1.0);
+        CameraFocus = SmoothedPoint{};
+        SetTarget(CameraFocus, 0.0f, 0.0f, 0.0f, 1.0);
+        FocusTracking = true;
+        CameraOrbit = CameraOrbitRecord{};
+        MoveHeading = 0.0f;
+        JumpLatch = false;
+        SceneMatrices = SceneMatricesRecord{};
+        MouseMotion = MouseMotionRecord{};
+        Settings = SettingsRecord{};
+        Settings.mSensibility = 1.0f;
+        Settings.xSensibility = 1.0f;
+        ActionBindings = ActionBindingsRecord{};
+        for (KeyBinding& button : mouse) {
+            button = KeyBinding{};
+        }
+        MouseButtons = {&mouse[0], &mouse[1], &mouse[2]};
+        ControllerSlot& pad = ControllerSlots[0];
+        pad = ControllerSlot{};
+        for (size_t i = 0; i < ControllerButtonCount; ++i) {
+            pad.buttons[i] = &pad.records[i];
+        }
+    }
+
+    void TearDown() override {
+        ReleasePhysics();
+        MouseButtons = {};
+        ControllerSlots[0] = ControllerSlot{};
+    }
+
+    // The three simulation steps of one running frame, in the loop's order.
+    static void RunFrame(double dt) {
+        UpdatePlayerMovement(dt);
+        UpdateCamera(dt);
+        StepPhysics(dt);
+    }
+
+    // What frame rendering does to the marker: a quarter turn per second, 0.5 above the origin.
+    void TurnMarker(double dt) {
+        markerAngle = static_cast<float>(markerAngle + dt * 1.5707963267948966);
+        SceneMatrices.objectWorld =
+            MatrixMultiply(MatrixTranslation(0.0f, 0.5f, 0.0f), MatrixRotationY(markerAngle));
+        SetBodyTransform(*PhysicsBodies[MarkerBodyIndex]);
+    }
+
+    // Lets the player's body fall from its start and come to rest on the ground.
+    static void SettlePlayer(double dt) {
+        for (int frame = 0; frame < static_cast<int>(2.0 / dt); ++frame) {
+            RunFrame(dt);
+        }
+    }
+
+    static btTransform PoseOf(size_t index) {
+        btTransform pose;
+        PhysicsBodies[index]->motionState->getWorldTransform(pose);
+        return pose;
+    }
+
+    static btVector3 PlayerVelocity() { return PlayerBody->body->getLinearVelocity(); }
+
+    KeyBinding& MiddleButton() { return mouse[1]; }
+    KeyBinding& RightButton() { return mouse[2]; }
+    static ControllerSlot& Pad() { return ControllerSlots[0]; }
+
+  private:
+    KeyBinding mouse[3];
+    float markerAngle = 0.0f;
+};
+
+inline bool IsFinite(Float3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+inline bool IsFinite(const Matrix4& m) {
+    for (const auto& row : m.m) {
+        for (float value : row) {
+            if (!std::isfinite(value)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
