@@ -11,6 +11,8 @@ FontSetRecord FontSet;
 wchar_t TextBuffer[TextBufferCapacity];
 
 namespace {
+// The device; the GL backend works on the current context, so this stays null until
+// GraphicsContext of the device stage takes its place.
 GpuDevice* Device() {
     return nullptr;
 }

@@ -23,6 +23,8 @@ struct CompiledCode {
     ~CompiledCode() { ReleaseCompiledShader(code); }
 };
 
+// The device and its immediate context. The GL backend works on the current context, so
+// these stay null until GraphicsContext of the device stage takes their place.
 GpuDevice* Device() {
     return nullptr;
 }
