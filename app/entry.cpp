@@ -10,6 +10,8 @@
 #include "input/button_states.h"
 #include "input/input_stage.h"
 #include "input/raw_input_handler.h"
+#include "graphics/fonts.h"
+#include "graphics/shader_programs.h"
 #include "simulation/camera.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
@@ -43,6 +45,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     CreateMainWindow(instance);
     ShowPlatformWindow(MainWindow, showCommand);
     if (!ReportFailure(LastStatus, FailureInputStage, InitializeInput())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureShaderStage, LoadShaders())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
         return 0;
     }
     if (!ReportFailure(LastStatus, FailurePhysicsStage, LoadPhysics())) {

@@ -2,6 +2,9 @@
 
 CpuUsageSampler CpuUsage;
 std::vector<PhysicsBody*> PhysicsBodies;
+ShaderProgram MainProgram;
+ShaderProgram SceneProgram;
+ShaderProgram PlainProgram;
 InputTablesLifetime InputTables;
 ControllerSlotLifetime ControllerSlotTables[GamepadSlotCount] = {
     ControllerSlotLifetime(ControllerSlots[0]), ControllerSlotLifetime(ControllerSlots[1]),

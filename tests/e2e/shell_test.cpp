@@ -8,8 +8,12 @@
 
 namespace {
 // Titles of the start-up stages, in their order; each line ends in "done".
-const std::vector<std::string> StageTitles = {"Initializing RID objects... ",
-                                              "Loading physics... "};
+const std::vector<std::string> StageTitles = {
+    "Initializing RID objects... ",
+    "Loading shaders... ",
+    "Loading fonts... ",
+    "Loading physics... ",
+};
 const std::vector<std::string> ShutdownLines = {};
 
 std::string Escape(const std::string& text) {
