@@ -7,11 +7,15 @@
 #include "app/main_window.h"
 #include "app/mouse_motion.h"
 #include "app/settings.h"
+#include "graphics/device.h"
+#include "graphics/draw_buffers.h"
+#include "graphics/fonts.h"
+#include "graphics/frame.h"
+#include "graphics/hardware_enumeration.h"
+#include "graphics/shader_programs.h"
 #include "input/button_states.h"
 #include "input/input_stage.h"
 #include "input/raw_input_handler.h"
-#include "graphics/fonts.h"
-#include "graphics/shader_programs.h"
 #include "simulation/camera.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
@@ -44,6 +48,14 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
     CreateMainWindow(instance);
     ShowPlatformWindow(MainWindow, showCommand);
+
+    // The hardware stage keeps no copy of its status; the entry's report stores it.
+    if (!ReportFailure(LastStatus, FailureHardwareStage, EnumerateHardware())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureDeviceStage, InitializeD3D11())) {
+        return 0;
+    }
     if (!ReportFailure(LastStatus, FailureInputStage, InitializeInput())) {
         return 0;
     }
@@ -51,6 +63,9 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
         return 0;
     }
     if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
         return 0;
     }
     if (!ReportFailure(LastStatus, FailurePhysicsStage, LoadPhysics())) {
@@ -70,12 +85,14 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     while (running) {
         running = DrainMessages(message);
         TickFrameClock();
+        BeginFrame();
         const double dt = FrameClock.FrameDelta;
         if (GameState == Running) {
             UpdatePlayerMovement(dt);
             UpdateCamera(dt);
             StepPhysics(dt);
         }
+        PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
         if (Settings.Debug) {
             WriteStatusLine();
         }
@@ -89,6 +106,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
 
     LogWrite(L"Main loop terminated!\n");
+    CleanD3D11();
     // Not needed by the process itself; lets leak checkers run clean.
     ReleasePhysics();
     return static_cast<int>(message.wParam);

@@ -6,15 +6,14 @@
 #include "app/app_state.h"
 #include "app/debug_console.h"
 #include "app/failure_report.h"
+#include "graphics/graphics_context.h"
 
 FontSetRecord FontSet;
 wchar_t TextBuffer[TextBufferCapacity];
 
 namespace {
-// The device; the GL backend works on the current context, so this stays null until
-// GraphicsContext of the device stage takes its place.
 GpuDevice* Device() {
-    return nullptr;
+    return GraphicsContext.device;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "app/debug_console.h"
 #include "app/failure_report.h"
 #include "app/process_records.h"
+#include "graphics/graphics_context.h"
 
 namespace {
 // The one vertex format, ColorVertex: position (3 floats) then colour (4 floats), 28 bytes.
@@ -23,14 +24,12 @@ struct CompiledCode {
     ~CompiledCode() { ReleaseCompiledShader(code); }
 };
 
-// The device and its immediate context. The GL backend works on the current context, so
-// these stay null until GraphicsContext of the device stage takes their place.
 GpuDevice* Device() {
-    return nullptr;
+    return GraphicsContext.device;
 }
 
 GpuContext* Context() {
-    return nullptr;
+    return GraphicsContext.context;
 }
 } // namespace
 

@@ -7,6 +7,10 @@
 // layouts set its attribute formats. Text drawing may bind objects of its own; callers
 // re-bind the vertex buffer and the shader program afterwards.
 //
+// Orientation: the device sets glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE), so normalised
+// y = +1 lands on framebuffer row 0, which holds the top of the picture, and depth runs
+// from 0 to 1; clockwise triangles (as seen on the screen) are front faces.
+//
 // Programs: the shader service binds its vertex and pixel stages through a program pipeline
 // object, with glUseProgram(0) first so that a program left in use by text drawing does not
 // take precedence. Constant buffers are bound at uniform-buffer binding 0.

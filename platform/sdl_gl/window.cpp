@@ -69,6 +69,16 @@ bool TranslateSdlEvent(const SDL_Event& event, WindowMessage* message) {
     }
     return TranslateSdlInputEvent(event, message);
 }
+// The framebuffer of a GL window is chosen when the window is made: 8-bit colour, double
+// buffered, no depth or stencil (the graphics device draws into targets of its own).
+void ApplyGlFramebufferAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
 } // namespace
 
 void ApplySdlHints() {
@@ -115,6 +125,7 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     }
     char title[512];
     WideToUtf8(desc.title != nullptr ? desc.title : L"", title, sizeof title);
+    ApplyGlFramebufferAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (desc.frame == WindowFrame::Popup) {
         flags |= SDL_WINDOW_BORDERLESS;
@@ -217,20 +228,4 @@ void ClipPlatformCursor(const ScreenRect* rect) {
     const SDL_bool confine = rect != nullptr ? SDL_TRUE : SDL_FALSE;
     SDL_SetWindowGrab(window->sdl, confine);
     SDL_SetRelativeMouseMode(confine);
-}
-
-ScreenRect DesktopRect() {
-    // Queried before any window exists, so video is started only for the question.
-    ApplySdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return ScreenRect{};
-    }
-    SDL_DisplayMode mode;
-    ScreenRect rect{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        rect.right = mode.w;
-        rect.bottom = mode.h;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return rect;
 }

@@ -1,0 +1,127 @@
+#include "graphics/device.h"
+
+#include "app/app_state.h"
+#include "app/debug_console.h"
+#include "app/failure_report.h"
+#include "app/settings.h"
+#include "graphics/fonts.h"
+#include "graphics/hardware_enumeration.h"
+
+namespace {
+// Stores a step's status; reports it when it is a failure. True to go on.
+bool StepSucceeded(int32_t code, Status status) {
+    return ReportFailure(LastStatus, code, status);
+}
+} // namespace
+
+Status InitializeD3D11() {
+    LogWrite(L"Initializing D3D11... ");
+    GraphicsContextRecord& g = GraphicsContext;
+
+    SwapChainDesc swapChain;
+    swapChain.window = MainWindow;
+    swapChain.width = static_cast<uint32_t>(Settings.WindowWidth);
+    swapChain.height = static_cast<uint32_t>(Settings.WindowHeight);
+    swapChain.refreshNumerator = Settings.VSync ? HardwareInfo.refreshNumerator : 0;
+    swapChain.refreshDenominator = Settings.VSync ? HardwareInfo.refreshDenominator : 1;
+    swapChain.bufferCount = Settings.TripleBuffering ? 3 : 1;
+    swapChain.windowed = !Settings.Fullscreen;
+    if (!StepSucceeded(FailureSwapChain, CreateGpuDeviceAndSwapChain(swapChain, &g.swapChain,
+                                                                     &g.device, &g.context))) {
+        return LastStatus;
+    }
+
+    TextureDesc depth;
+    depth.width = swapChain.width;
+    depth.height = swapChain.height;
+    depth.format = TextureFormat::Depth32Float;
+    GpuTexture* depthTexture = nullptr;
+    if (!StepSucceeded(FailureDepthTexture, CreateGpuTexture(g.device, depth, &depthTexture))) {
+        return LastStatus;
+    }
+
+    DepthStencilDesc depthState;
+    depthState.depthEnable = true;
+    depthState.depthWrite = true;
+    depthState.depthFunc = ComparisonFunc::Less;
+    depthState.stencilEnable = false;
+    if (!StepSucceeded(FailureDepthState,
+                       CreateDepthStencilState(g.device, depthState, &g.depthEnabledState))) {
+        return LastStatus;
+    }
+    depthState.depthEnable = false;
+    if (!StepSucceeded(FailureDepthState,
+                       CreateDepthStencilState(g.device, depthState, &g.depthDisabledState))) {
+        return LastStatus;
+    }
+    BindDepthStencilState(g.context, g.depthEnabledState, 1);
+
+    if (!StepSucceeded(FailureDepthView,
+                       CreateDepthStencilView(g.device, depthTexture, &g.depthStencilView))) {
+        return LastStatus;
+    }
+
+    GpuTexture* backBuffer = nullptr;
+    if (!StepSucceeded(FailureSurfaceBuffer, GetSwapChainBuffer(g.swapChain, 0, &backBuffer))) {
+        return LastStatus;
+    }
+    if (!StepSucceeded(FailureRenderTarget,
+                       CreateRenderTargetView(g.device, backBuffer, &g.renderTargetView))) {
+        return LastStatus;
+    }
+    ReleaseGpuTexture(backBuffer);
+    BindRenderTargets(g.context, g.renderTargetView, g.depthStencilView);
+
+    RasterizerDesc rasterizer;
+    rasterizer.fillMode = FillMode::Solid;
+    rasterizer.cullMode = CullMode::Back;
+    rasterizer.frontCounterClockwise = false;
+    rasterizer.depthClipEnable = true;
+    if (!StepSucceeded(FailureRasterizerState,
+                       CreateRasterizerState(g.device, rasterizer, &g.rasterizerState))) {
+        return LastStatus;
+    }
+
+    Viewport viewport;
+    viewport.width = static_cast<float>(Settings.WindowWidth);
+    viewport.height = static_cast<float>(Settings.WindowHeight);
+    viewport.minDepth = 0.0f;
+    viewport.maxDepth = 1.0f;
+    SetViewport(g.context, viewport);
+
+    // Colour: source x source alpha + destination x (1 - source alpha); alpha: the source's.
+    BlendDesc blend;
+    blend.blendEnable = true;
+    blend.srcBlend = BlendFactor::SrcAlpha;
+    blend.destBlend = BlendFactor::InvSrcAlpha;
+    blend.blendOp = BlendOp::Add;
+    blend.srcBlendAlpha = BlendFactor::One;
+    blend.destBlendAlpha = BlendFactor::Zero;
+    blend.blendOpAlpha = BlendOp::Add;
+    blend.writeMask = ColorWriteAll;
+    if (!StepSucceeded(FailureBlendState, CreateBlendState(g.device, blend, &g.blendState))) {
+        return LastStatus;
+    }
+    BindBlendState(g.context, g.blendState, nullptr, 0xFFFFFFFF);
+
+    LogWrite(L"done\n");
+    return StatusOk;
+}
+
+void CleanD3D11() {
+    LogWrite(L"Cleaning D3D11... ");
+    GraphicsContextRecord& g = GraphicsContext;
+    SetSwapChainFullscreen(g.swapChain, false);
+    ReleaseGpuSwapChain(g.swapChain);
+    ReleaseGpuDevice(g.device);
+    ReleaseGpuContext(g.context);
+    ReleaseRenderTargetView(g.renderTargetView);
+    ReleaseDepthStencilView(g.depthStencilView);
+    g.swapChain = nullptr;
+    g.device = nullptr;
+    g.context = nullptr;
+    g.renderTargetView = nullptr;
+    g.depthStencilView = nullptr;
+    LogWrite(L"done\n");
+    ReleaseFiles();
+}

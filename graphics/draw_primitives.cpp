@@ -1,0 +1,78 @@
+#include "graphics/draw_primitives.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/color_vertex.h"
+#include "graphics/device.h"
+#include "graphics/draw_buffers.h"
+
+namespace {
+constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
+
+// Writes data into buffer through discard mapping; skipped when the mapping fails.
+void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes) {
+    void* mapped = nullptr;
+    if (MapGpuBufferDiscard(context, buffer, &mapped) >= 0) {
+        std::memcpy(mapped, data, bytes);
+        UnmapGpuBuffer(context, buffer);
+    }
+}
+} // namespace
+
+Status SetDrawConstants(const Matrix4& world, const Matrix4& view, const Matrix4& projection,
+                        GpuContext* context, GpuBuffer* constantBuffer, Float4 tint) {
+    void* mapped = nullptr;
+    const Status status = MapGpuBufferDiscard(context, constantBuffer, &mapped);
+    if (status < 0) {
+        return status;
+    }
+    const DrawConstants constants = MakeDrawConstants(world, view, projection, tint);
+    std::memcpy(mapped, &constants, sizeof constants);
+    UnmapGpuBuffer(context, constantBuffer);
+    return StatusOk;
+}
+
+void DrawBox(float hx, float hy, float hz, GpuContext* context, GpuBuffer* vertexBuffer,
+             GpuBuffer* indexBuffer, GpuBuffer* constantBuffer, Float4 vertexColor, Float4 tint) {
+    const ColorVertex vertices[8] = {
+        {{-hx, -hy, -hz}, vertexColor}, {{hx, -hy, -hz}, vertexColor}, {{hx, hy, -hz}, vertexColor},
+        {{-hx, hy, -hz}, vertexColor},  {{-hx, -hy, hz}, vertexColor}, {{hx, -hy, hz}, vertexColor},
+        {{hx, hy, hz}, vertexColor},    {{-hx, hy, hz}, vertexColor},
+    };
+    WriteDiscard(context, vertexBuffer, vertices, sizeof vertices);
+    static constexpr uint32_t Indices[36] = {0, 3, 2, 0, 2, 1, 0, 4, 7, 0, 7, 3, 0, 1, 5, 0, 5, 4,
+                                             6, 2, 3, 6, 3, 7, 6, 5, 1, 6, 1, 2, 6, 4, 5, 6, 7, 4};
+    WriteDiscard(context, indexBuffer, Indices, sizeof Indices);
+    SetDrawConstants(SceneMatrices.objectWorld, SceneMatrices.view, SceneMatrices.projection,
+                     context, constantBuffer, tint);
+    SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
+    GpuDrawIndexed(context, 36, 0, 0);
+}
+
+void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor, Float4 tint) {
+    GpuContext* context = GraphicsContext.context;
+    const ColorVertex vertices[4] = {
+        {{0.0f, 0.0f, 0.0f}, vertexColor},
+        {{width, 0.0f, 0.0f}, vertexColor},
+        {{width, height, 0.0f}, vertexColor},
+        {{0.0f, height, 0.0f}, vertexColor},
+    };
+    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
+    static constexpr uint32_t Indices[6] = {0, 2, 1, 0, 3, 2};
+    WriteDiscard(context, DrawBuffers.indexBuffer, Indices, sizeof Indices);
+    SetDrawConstants(MatrixTranslation(x, y, 0.0f), SceneMatrices.screenView,
+                     SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, tint);
+    SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
+    GpuDrawIndexed(context, 6, 0, 0);
+}
+
+void DrawLine3D(Float3 a, Float3 b, Float4 color) {
+    GpuContext* context = GraphicsContext.context;
+    const ColorVertex vertices[2] = {{a, color}, {b, color}};
+    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
+    SetDrawConstants(SceneMatrices.gridWorld, SceneMatrices.view, SceneMatrices.projection, context,
+                     DrawBuffers.constantBuffer, White);
+    SetPrimitiveTopology(context, PrimitiveTopology::LineList);
+    GpuDraw(context, 2, 0);
+}

@@ -1,0 +1,198 @@
+// The device's creation on the main window and the swap chain: the back buffer is a texture
+// of its own, copied to the window's framebuffer at every present.
+#include "platform/gpu.h"
+#include "platform/sdl_gl/gpu_objects.h"
+#include "platform/sdl_gl/sdl_video.h"
+
+#include <cerrno>
+#include <ctime>
+#include <new>
+
+namespace {
+constexpr uint64_t NanosecondsPerSecond = 1000000000;
+constexpr uint32_t MaxSyncInterval = 4;
+constexpr uint32_t FallbackRefreshHz = 60;
+
+uint64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * NanosecondsPerSecond +
+           static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The refresh period of the display that shows the window.
+uint64_t RefreshPeriodNs(SDL_Window* window) {
+    uint32_t hertz = FallbackRefreshHz;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        hertz = static_cast<uint32_t>(mode.refresh_rate);
+    }
+    return NanosecondsPerSecond / hertz;
+}
+
+// Asks the driver to pace buffer swaps by the interval; true when it does.
+bool DriverPaces(GpuSwapChain& swapChain, uint32_t interval) {
+    if (swapChain.driverInterval != static_cast<int32_t>(interval)) {
+        swapChain.driverInterval = static_cast<int32_t>(interval);
+        swapChain.driverPaces = SDL_GL_SetSwapInterval(static_cast<int>(interval)) == 0;
+    }
+    return swapChain.driverPaces;
+}
+
+// Sleeps until the interval-th refresh of the display from now, counting refreshes on a
+// steady beat from the swap chain's creation.
+void WaitForRefresh(const GpuSwapChain& swapChain, uint32_t interval) {
+    const uint64_t period = swapChain.refreshPeriodNs;
+    const uint64_t elapsed = MonotonicNs() - swapChain.refreshOriginNs;
+    const uint64_t refresh = elapsed / period + interval;
+    const uint64_t deadline = swapChain.refreshOriginNs + refresh * period;
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(deadline / NanosecondsPerSecond);
+    until.tv_nsec = static_cast<long>(deadline % NanosecondsPerSecond);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void DeleteSwapChain(GpuSwapChain* swapChain) {
+    if (swapChain->readFramebuffer != 0) {
+        glDeleteFramebuffers(1, &swapChain->readFramebuffer);
+    }
+    ReleaseGpuTexture(swapChain->backBuffer);
+    GpuDevice* device = swapChain->device;
+    delete swapChain;
+    ReleaseGpuDevice(device);
+}
+} // namespace
+
+Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swapChain,
+                                   GpuDevice** device, GpuContext** context) {
+    if (swapChain == nullptr || device == nullptr || context == nullptr) {
+        return StatusInvalidArgument;
+    }
+    *swapChain = nullptr;
+    *device = nullptr;
+    *context = nullptr;
+    SDL_Window* window = SdlWindowOf(desc.window);
+    if (window == nullptr) {
+        return StatusInvalidArgument;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (gl == nullptr) {
+        return StatusUnsupported;
+    }
+    auto* createdDevice = new (std::nothrow) GpuDevice{1, gl, window};
+    if (createdDevice == nullptr) {
+        SDL_GL_DeleteContext(gl);
+        return StatusOutOfMemory;
+    }
+    GpuContext* createdContext = nullptr;
+    Status status = CreateImmediateContext(createdDevice, &createdContext);
+    if (status < 0) {
+        ReleaseGpuDevice(createdDevice);
+        return status;
+    }
+
+    // A size of 0 takes the window's.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    TextureDesc buffer;
+    buffer.width = desc.width != 0 ? desc.width : static_cast<uint32_t>(windowWidth);
+    buffer.height = desc.height != 0 ? desc.height : static_cast<uint32_t>(windowHeight);
+    buffer.format = TextureFormat::Rgba8Unorm;
+
+    auto* created = new (std::nothrow) GpuSwapChain;
+    if (created == nullptr) {
+        ReleaseGpuContext(createdContext);
+        ReleaseGpuDevice(createdDevice);
+        return StatusOutOfMemory;
+    }
+    created->device = createdDevice;
+    RetainGpuDevice(createdDevice);
+    created->window = desc.window;
+    status = MakeGpuTexture(createdDevice, buffer, &created->backBuffer);
+    if (status == StatusOk) {
+        ClearGlErrors();
+        glCreateFramebuffers(1, &created->readFramebuffer);
+        glNamedFramebufferTexture(created->readFramebuffer, GL_COLOR_ATTACHMENT0,
+                                  created->backBuffer->name, 0);
+        glNamedFramebufferReadBuffer(created->readFramebuffer, GL_COLOR_ATTACHMENT0);
+        status = GlErrorStatus();
+    }
+    if (status < 0) {
+        DeleteSwapChain(created);
+        ReleaseGpuContext(createdContext);
+        ReleaseGpuDevice(createdDevice);
+        return status;
+    }
+    created->refreshOriginNs = MonotonicNs();
+    created->refreshPeriodNs = RefreshPeriodNs(window);
+    if (!desc.windowed) {
+        SetSwapChainFullscreen(created, true);
+    }
+
+    *swapChain = created;
+    *device = createdDevice;
+    *context = createdContext;
+    return StatusOk;
+}
+
+Status GetSwapChainBuffer(GpuSwapChain* swapChain, uint32_t index, GpuTexture** texture) {
+    if (swapChain == nullptr || texture == nullptr || index != 0) {
+        return StatusInvalidArgument;
+    }
+    ++swapChain->backBuffer->references;
+    *texture = swapChain->backBuffer;
+    return StatusOk;
+}
+
+Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
+    if (swapChain == nullptr || syncInterval > MaxSyncInterval) {
+        return StatusInvalidArgument;
+    }
+    SDL_Window* window = swapChain->device->window;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const auto bufferWidth = static_cast<GLint>(swapChain->backBuffer->desc.width);
+    const auto bufferHeight = static_cast<GLint>(swapChain->backBuffer->desc.height);
+    // The copy obeys the scissor test, which only the caller's states may have enabled.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    // The back buffer holds the top row first; the window's framebuffer the bottom row.
+    glBlitNamedFramebuffer(swapChain->readFramebuffer, 0, 0, 0, bufferWidth, bufferHeight, 0,
+                           height, width, 0, GL_COLOR_BUFFER_BIT,
+                           width == bufferWidth && height == bufferHeight ? GL_NEAREST : GL_LINEAR);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    // Interval 0 asks the driver not to pace and never waits here.
+    if (!DriverPaces(*swapChain, syncInterval) && syncInterval > 0) {
+        WaitForRefresh(*swapChain, syncInterval);
+    }
+    SDL_GL_SwapWindow(window);
+    return StatusOk;
+}
+
+Status SetSwapChainFullscreen(GpuSwapChain* swapChain, bool fullscreen) {
+    if (swapChain == nullptr) {
+        return StatusInvalidArgument;
+    }
+    if (swapChain->fullscreen != fullscreen) {
+        SetPlatformWindowFullscreen(swapChain->window, fullscreen);
+        swapChain->fullscreen = fullscreen;
+    }
+    return StatusOk;
+}
+
+void ReleaseGpuSwapChain(GpuSwapChain* swapChain) {
+    if (swapChain != nullptr) {
+        DeleteSwapChain(swapChain);
+    }
+}

@@ -1,0 +1,92 @@
+// The graphics start-up of the real program: the picture it shows, and how it ends without
+// a display or without OpenGL 4.5.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/e2e_harness.h"
+
+namespace {
+constexpr unsigned ClearColour = 0x003366; // (0, 51, 102)
+
+class GraphicsEndToEnd : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (process.pid > 0) {
+            WaitForExit(process, 0);
+        }
+        unsetenv("MESA_GL_VERSION_OVERRIDE");
+        StopXvfb(server);
+    }
+
+    XvfbServer server;
+    VelmoraProcess process;
+};
+
+TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsCorners) {
+    ASSERT_TRUE(StartXvfb(server));
+    ASSERT_TRUE(StartVelmora(process, &server,
+                             MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                         "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", 30000);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    const int corners[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 240}};
+    unsigned seen = 0;
+    for (int attempt = 0; attempt < 100 && seen != ClearColour; ++attempt) {
+        SleepMs(50);
+        seen = ReadPixel(server.display, window, 0, 0);
+    }
+    for (const auto& corner : corners) {
+        EXPECT_EQ(ReadPixel(server.display, window, corner[0], corner[1]), ClearColour)
+            << "at " << corner[0] << ", " << corner[1];
+    }
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, 20000));
+    EXPECT_EQ(process.exitCode, 0);
+    const std::string log = ReadFile(process.stdoutPath);
+    EXPECT_NE(log.find("Initializing D3D11... done\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading starting graphics... done\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Main loop terminated!\nCleaning D3D11... done\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCodeIsZero) {
+    ASSERT_TRUE(StartVelmora(process, nullptr, MakeWorkDir("[game]\nDebug=1\n")));
+    ASSERT_TRUE(WaitForExit(process, 30000)) << "the program kept running without a display";
+    EXPECT_EQ(process.exitCode, 0);
+    const std::string errors = ReadFile(process.stderrPath);
+    const size_t detailed =
+        errors.find("Error: Unable to create DirectX graphics interface factory.\n"
+                    "Error code: The object was not found. (0x887A0002)\n");
+    const size_t stage = errors.find("Error: Hardware enumeration failed! Program will now "
+                                     "terminate.\n");
+    ASSERT_NE(detailed, std::string::npos) << errors;
+    ASSERT_NE(stage, std::string::npos) << errors;
+    EXPECT_LT(detailed, stage);
+    EXPECT_NE(ReadFile(process.stdoutPath)
+                  .find("Enumerating hardware... ERROR: -2005270526\nERROR: -2005270526\n"),
+              std::string::npos);
+}
+
+TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther) {
+    ASSERT_TRUE(StartXvfb(server));
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); // inherited by the program
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    for (int box = 0; box < 2; ++box) {
+        const Window error = WaitForWindow(server.display, "Error", 30000);
+        ASSERT_NE(error, 0u) << "box " << box << " did not appear";
+        PressReturnIn(server.display, error);
+        for (int wait = 0; wait < 100 && WindowExists(server.display, "Error"); ++wait) {
+            SleepMs(50);
+        }
+    }
+    ASSERT_TRUE(WaitForExit(process, 20000));
+    EXPECT_EQ(process.exitCode, 0);
+    const std::string log = ReadFile(process.stdoutPath);
+    EXPECT_NE(log.find("Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
+}
+} // namespace
