@@ -9,8 +9,13 @@
 #include "app/settings.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/shader_programs.h"
+#include "input/button_states.h"
+#include "input/input_stage.h"
+#include "input/raw_input_handler.h"
 #include "simulation/camera.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
@@ -23,6 +28,8 @@ bool DrainMessages(WindowMessage& message) {
     while (PeekWindowMessage(&message)) {
         if (message.message == WindowMessageQuit) {
             running = false;
+        } else if (message.message == WindowMessageInput) {
+            HandleRawInput(message);
         } else {
             TranslateWindowMessage(message);
             DispatchWindowMessage(message);
@@ -47,6 +54,15 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
         return 0;
     }
     if (!ReportFailure(LastStatus, FailureDeviceStage, InitializeD3D11())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureInputStage, InitializeInput())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureShaderStage, LoadShaders())) {
+        return 0;
+    }
+    if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
         return 0;
     }
     if (!ReportFailure(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
@@ -81,6 +97,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
             WriteStatusLine();
         }
         RollOverMouseMotion();
+        RollOverInput();
+        for (ControllerSlot& slot : ControllerSlots) {
+            if (slot.connected) {
+                RollOverController(slot);
+            }
+        }
     }
 
     LogWrite(L"Main loop terminated!\n");

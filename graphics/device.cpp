@@ -4,10 +4,8 @@
 #include "app/debug_console.h"
 #include "app/failure_report.h"
 #include "app/settings.h"
+#include "graphics/fonts.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/release_files.h"
-
-GraphicsContextRecord GraphicsContext;
 
 namespace {
 // Stores a step's status; reports it when it is a failure. True to go on.

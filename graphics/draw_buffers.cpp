@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "graphics/color_vertex.h"
 #include "graphics/device.h"
+#include "simulation/camera.h"
 
 DrawBuffersRecord DrawBuffers;
 
@@ -64,7 +65,12 @@ Status LoadStartingGraphics() {
 
     SetStartingMatrices(Settings.AspectRatio, static_cast<float>(Settings.WindowWidth),
                         static_cast<float>(Settings.WindowHeight));
-    // The camera's starting targets follow the matrices, before the closing log line.
+    // The camera starts where the initial view looks from and at; its current points stay
+    // at zero until the first camera step.
+    CameraEye.target = Float3{0.0f, 0.0f, -1.0f};
+    CameraFocus.target = Float3{0.0f, 0.0f, 0.0f};
+    CameraEye.smoothing = 1.0;
+    CameraFocus.smoothing = 1.0;
 
     LogWrite(L"done\n");
     return StatusOk;

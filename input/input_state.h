@@ -76,6 +76,23 @@ struct ControllerSlot {
     uint8_t connected = 0; // true when the last poll succeeded
 };
 
+// The records of the three mouse buttons.
+struct MouseButtonRecords {
+    KeyBinding left;
+    KeyBinding middle;
+    KeyBinding right;
+};
+
+// The keyboard records that are not action bindings; EscapeKey is a record of its own.
+struct FixedKeyRecords {
+    KeyBinding enter;
+    KeyBinding shift; // left Shift
+    KeyBinding ctrl;  // left Ctrl
+    KeyBinding alt;   // left Alt
+    KeyBinding space;
+    std::array<KeyBinding, 4> blank; // no key, no label
+};
+
 // The seven configurable actions, in the order of their configuration keys.
 struct ActionBindingsRecord {
     KeyBinding kForward;
@@ -89,6 +106,8 @@ struct ActionBindingsRecord {
 
 extern ActionBindingsRecord ActionBindings;
 extern KeyBinding EscapeKey;
+extern MouseButtonRecords MouseRecords;
+extern FixedKeyRecords FixedKeys;
 extern std::array<KeyBinding*, 3> MouseButtons;  // left, middle, right
 extern std::array<KeyBinding*, 17> KeyboardKeys; // in the keyboard table's order
 extern std::array<ControllerSlot, GamepadSlotCount> ControllerSlots;

@@ -21,5 +21,7 @@ inline constexpr uint32_t GamepadSlotCount = 4;
 inline constexpr Status GamepadNotConnected = StatusFromError(1167); // device not connected
 
 // Fills state for user index 0..3: 0 when a controller is in the slot, GamepadNotConnected
-// (with state zeroed) when the slot is empty or the index is out of range.
+// (with state zeroed) when the slot is empty or the index is out of range. A controller takes
+// the lowest free slot when it is plugged in and keeps it until it is unplugged. A null state
+// gives StatusInvalidArgument.
 Status ReadGamepadState(uint32_t userIndex, GamepadState* state);

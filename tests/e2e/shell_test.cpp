@@ -9,12 +9,12 @@
 namespace {
 // Titles of the start-up stages, in their order; each line ends in "done".
 const std::vector<std::string> StageTitles = {
-    "Enumerating hardware... ",
-    "Initializing D3D11... ",
-    "Loading starting graphics... ",
+    "Enumerating hardware... ", "Initializing D3D11... ", "Initializing RID objects... ",
+    "Loading shaders... ",      "Loading fonts... ",      "Loading starting graphics... ",
     "Loading physics... ",
 };
-const std::vector<std::string> ShutdownLines = {"Cleaning D3D11... done\n"};
+const std::vector<std::string> ShutdownLines = {"Cleaning D3D11... done\n",
+                                                "Releasing files... done\n"};
 
 std::string Escape(const std::string& text) {
     static const std::regex special(R"([.^$|()\[\]{}*+?\\])");

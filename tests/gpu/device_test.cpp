@@ -16,9 +16,9 @@
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/release_files.h"
 #include "unit/fakes/fakes.h"
 
 namespace {

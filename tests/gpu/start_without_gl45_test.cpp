@@ -8,11 +8,7 @@
 #include "app/app_state.h"
 #include "app/entry.h"
 #include "gpu/test_display.h"
-#include "graphics/release_files.h"
 #include "unit/fakes/fakes.h"
-
-// Never reached: the process ends before the loop.
-void ReleaseFiles() {}
 
 TEST(StartWithoutGl45, DeviceStageReportsUnsupportedThenTheStageBox) {
     ASSERT_TRUE(StartTestDisplay(1600, 900));

@@ -1,0 +1,65 @@
+#include "graphics/fonts.h"
+
+#include <cstdarg>
+#include <cwchar>
+
+#include "app/app_state.h"
+#include "app/debug_console.h"
+#include "app/failure_report.h"
+#include "graphics/graphics_context.h"
+
+FontSetRecord FontSet;
+wchar_t TextBuffer[TextBufferCapacity];
+
+namespace {
+GpuDevice* Device() {
+    return GraphicsContext.device;
+}
+} // namespace
+
+void FormatTextBuffer(const wchar_t* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    // A text that does not fit fails the call; the part written so far is kept, cut to fit.
+    if (std::vswprintf(TextBuffer, TextBufferCapacity, format, arguments) < 0) {
+        TextBuffer[TextBufferCapacity - 1] = L'\0';
+    }
+    va_end(arguments);
+}
+
+Status LoadFonts() {
+    LogWrite(L"Loading fonts... ");
+    if (!ReportFailure(LastStatus, FailureFontFactory,
+                       CreateFontFactory(FontWrapperVersion, &FontSet.factory))) {
+        return LastStatus;
+    }
+    if (!ReportFailure(
+            LastStatus, FailureFontWrapper,
+            CreateFontWrapper(FontSet.factory, Device(), L"Arial", &FontSet.arialFont))) {
+        return LastStatus;
+    }
+    if (!ReportFailure(
+            LastStatus, FailureFontWrapper,
+            CreateFontWrapper(FontSet.factory, Device(), L"Courier", &FontSet.courierFont))) {
+        return LastStatus;
+    }
+    LogWrite(L"done\n");
+    return StatusOk;
+}
+
+void ReleaseFiles() {
+    LogWrite(L"Releasing files... ");
+    if (FontSet.factory != nullptr) {
+        ReleaseFontFactory(FontSet.factory);
+        FontSet.factory = nullptr;
+    }
+    if (FontSet.arialFont != nullptr) {
+        ReleaseFontWrapper(FontSet.arialFont);
+        FontSet.arialFont = nullptr;
+    }
+    if (FontSet.courierFont != nullptr) {
+        ReleaseFontWrapper(FontSet.courierFont);
+        FontSet.courierFont = nullptr;
+    }
+    LogWrite(L"done\n");
+}

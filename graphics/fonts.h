@@ -1,0 +1,27 @@
+#pragma once
+// The text renderer: a font factory and two font wrappers, and the one buffer every text is
+// formatted into before it is drawn.
+#include <cstddef>
+
+#include "platform/font_wrapper.h"
+#include "platform/status.h"
+
+struct FontSetRecord {
+    FontFactory* factory = nullptr;
+    FontWrapper* arialFont = nullptr;   // created and released, never drawn with
+    FontWrapper* courierFont = nullptr; // every text of the system
+};
+
+extern FontSetRecord FontSet;
+
+inline constexpr size_t TextBufferCapacity = 64; // wide characters, terminator included
+extern wchar_t TextBuffer[TextBufferCapacity];
+
+// Formats into TextBuffer (swprintf-style); a longer text is cut to 63 characters.
+void FormatTextBuffer(const wchar_t* format, ...);
+
+// The fifth start-up stage: the factory, then the Arial and Courier wrappers. 0, or
+// LastStatus after a reported failure (codes 64 and 65).
+Status LoadFonts();
+// Shutdown: releases the factory, then Arial, then Courier, each where present.
+void ReleaseFiles();

@@ -1,0 +1,3 @@
+#include "graphics/graphics_context.h"
+
+GraphicsContextRecord GraphicsContext;

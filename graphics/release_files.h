@@ -1,3 +1,0 @@
-#pragma once
-// The last shutdown step: releases the text library's objects.
-void ReleaseFiles();

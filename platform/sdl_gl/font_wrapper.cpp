@@ -1,0 +1,479 @@
+// Text on FreeType and fontconfig: a family is resolved to a face file, the face's glyphs are
+// rasterised once at 10 pixels into an atlas texture, and a string is drawn as one batch of
+// textured quads through a small program of the wrapper's own.
+#include "platform/font_wrapper.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/sdl_gl/gl_context_check.h"
+#include "platform/sdl_gl/wide_text.h"
+
+struct FontFactory {
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+};
+
+namespace {
+constexpr int RasterPixels = 10; // every glyph is rasterised at this em height
+constexpr GLsizei AtlasSize = 256;
+constexpr size_t DirectGlyphs = 256;           // code points below this have their own glyph
+constexpr size_t FallbackGlyph = DirectGlyphs; // the face's "missing glyph" shape
+constexpr size_t MaxGlyphsPerDraw = 256;       // longer texts are cut
+constexpr size_t VerticesPerGlyph = 6;
+
+struct Glyph {
+    bool present = false;
+    bool visible = false; // has pixels (a space has none)
+    int left = 0;         // bitmap offset from the pen, pixels
+    int top = 0;          // bitmap top above the baseline, pixels
+    int width = 0;
+    int height = 0;
+    int advance = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+struct TextVertex {
+    float x, y; // pixels from the viewport's top-left corner, y down
+    float u, v; // atlas coordinates
+};
+} // namespace
+
+struct FontWrapper {
+    int ascender = 0;   // baseline below the layout box's top, pixels
+    int lineHeight = 0; // baseline to baseline, pixels
+    Glyph glyphs[DirectGlyphs + 1];
+    GLuint texture = 0;
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    // Fixed storage for one draw's quads, so that drawing allocates nothing.
+    TextVertex vertices[MaxGlyphsPerDraw * VerticesPerGlyph];
+};
+
+namespace {
+// Uniform locations of the text program.
+constexpr GLint ViewportUniform = 0;
+constexpr GLint FlipUniform = 1;
+constexpr GLint ColorUniform = 2;
+
+const char* const TextVertexSource = R"(#version 450 core
+layout(location = 0) in vec2 pixel;
+layout(location = 1) in vec2 atlasCoord;
+layout(location = 0) uniform vec2 viewportSize;
+layout(location = 1) uniform float flipY;
+out vec2 texCoord;
+void main() {
+    vec2 ndc = vec2(pixel.x * 2.0 / viewportSize.x - 1.0, 1.0 - pixel.y * 2.0 / viewportSize.y);
+    gl_Position = vec4(ndc.x, ndc.y * flipY, 0.0, 1.0);
+    texCoord = atlasCoord;
+}
+)";
+
+const char* const TextPixelSource = R"(#version 450 core
+layout(binding = 0) uniform sampler2D atlas;
+layout(location = 2) uniform vec4 color;
+in vec2 texCoord;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(color.rgb, color.a * texture(atlas, texCoord).r);
+}
+)";
+
+bool SameFamily(const wchar_t* a, const wchar_t* b) {
+    for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
+        const wchar_t lowerA = (*a >= L'A' && *a <= L'Z') ? *a + (L'a' - L'A') : *a;
+        const wchar_t lowerB = (*b >= L'A' && *b <= L'Z') ? *b + (L'a' - L'A') : *b;
+        if (lowerA != lowerB) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+bool FixedPitchFamily(const wchar_t* family) {
+    return SameFamily(family, L"Courier") || SameFamily(family, L"Courier New");
+}
+
+// The face file fontconfig chooses for the family, or a similar face when the family is not
+// installed: fontconfig's aliases come first, then the generic family.
+Status FindFaceFile(FcConfig* config, const wchar_t* family, std::vector<char>* file, int* index) {
+    char utf8Family[256];
+    WideToUtf8(family, utf8Family, sizeof utf8Family);
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) {
+        return StatusOutOfMemory;
+    }
+    const bool fixedPitch = FixedPitchFamily(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family));
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(fixedPitch ? "monospace" : "sans-serif"));
+    if (fixedPitch) {
+        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    }
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+
+    Status status = StatusNotFound;
+    FcChar8* path = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        path != nullptr) {
+        const char* text = reinterpret_cast<const char*>(path);
+        file->assign(text, text + std::strlen(text) + 1);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) {
+            *index = 0;
+        }
+        status = StatusOk;
+    }
+    if (match != nullptr) {
+        FcPatternDestroy(match);
+    }
+    return status;
+}
+
+// Shelf packing of glyph bitmaps into the atlas, one pixel apart.
+struct AtlasPacker {
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(AtlasSize * AtlasSize, 0);
+    int x = 1;
+    int y = 1;
+    int shelfHeight = 0;
+
+    bool Place(const FT_Bitmap& bitmap, Glyph* glyph) {
+        const auto width = static_cast<int>(bitmap.width);
+        const auto height = static_cast<int>(bitmap.rows);
+        if (x + width + 1 > AtlasSize) {
+            x = 1;
+            y += shelfHeight + 1;
+            shelfHeight = 0;
+        }
+        if (width + 2 > AtlasSize || y + height + 1 > AtlasSize) {
+            return false;
+        }
+        for (int row = 0; row < height; ++row) {
+            const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
+            std::memcpy(&pixels[static_cast<size_t>((y + row) * AtlasSize + x)], source,
+                        static_cast<size_t>(width));
+        }
+        constexpr float texel = 1.0f / static_cast<float>(AtlasSize);
+        glyph->u0 = static_cast<float>(x) * texel;
+        glyph->v0 = static_cast<float>(y) * texel;
+        glyph->u1 = static_cast<float>(x + width) * texel;
+        glyph->v1 = static_cast<float>(y + height) * texel;
+        x += width + 1;
+        if (height > shelfHeight) {
+            shelfHeight = height;
+        }
+        return true;
+    }
+};
+
+bool RasteriseGlyph(FT_Face face, FT_UInt index, AtlasPacker* atlas, Glyph* glyph) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+        face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        return false;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    glyph->width = static_cast<int>(slot->bitmap.width);
+    glyph->height = static_cast<int>(slot->bitmap.rows);
+    glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    glyph->visible = glyph->width > 0 && glyph->height > 0;
+    if (glyph->visible && !atlas->Place(slot->bitmap, glyph)) {
+        return false;
+    }
+    glyph->present = true;
+    return true;
+}
+
+Status RasteriseFace(FT_Library library, const char* file, int index, FontWrapper* wrapper,
+                     AtlasPacker* atlas) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file, index, &face) != 0) {
+        return StatusFail;
+    }
+    Status status = StatusOk;
+    if (FT_Set_Pixel_Sizes(face, 0, RasterPixels) != 0) {
+        status = StatusFail;
+    } else {
+        wrapper->ascender = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+        wrapper->lineHeight = static_cast<int>((face->size->metrics.height + 32) >> 6);
+        for (FT_ULong codePoint = 32; codePoint < DirectGlyphs; ++codePoint) {
+            if (codePoint >= 127 && codePoint < 160) {
+                continue; // control characters
+            }
+            const FT_UInt glyphIndex = FT_Get_Char_Index(face, codePoint);
+            if (glyphIndex != 0) {
+                RasteriseGlyph(face, glyphIndex, atlas, &wrapper->glyphs[codePoint]);
+            }
+        }
+        if (!RasteriseGlyph(face, 0, atlas, &wrapper->glyphs[FallbackGlyph])) {
+            status = StatusFail;
+        }
+    }
+    FT_Done_Face(face);
+    return status;
+}
+
+GLuint CompileStage(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint CreateTextProgram() {
+    const GLuint vertexStage = CompileStage(GL_VERTEX_SHADER, TextVertexSource);
+    const GLuint pixelStage = CompileStage(GL_FRAGMENT_SHADER, TextPixelSource);
+    GLuint program = 0;
+    if (vertexStage != 0 && pixelStage != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertexStage);
+        glAttachShader(program, pixelStage);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        glDetachShader(program, vertexStage);
+        glDetachShader(program, pixelStage);
+        if (linked != GL_TRUE) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertexStage);
+    glDeleteShader(pixelStage);
+    return program;
+}
+
+void DeleteGlObjects(FontWrapper* wrapper) {
+    if (!GlContextIsCurrent()) {
+        return; // the objects died with their context
+    }
+    glDeleteTextures(1, &wrapper->texture);
+    glDeleteProgram(wrapper->program);
+    glDeleteVertexArrays(1, &wrapper->vertexArray);
+    glDeleteBuffers(1, &wrapper->buffer);
+}
+
+Status CreateGlObjects(const AtlasPacker& atlas, FontWrapper* wrapper) {
+    if (!GlContextIsCurrent()) {
+        return StatusInvalidArgument; // no device to create the objects on
+    }
+    glCreateTextures(GL_TEXTURE_2D, 1, &wrapper->texture);
+    glTextureStorage2D(wrapper->texture, 1, GL_R8, AtlasSize, AtlasSize);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(wrapper->texture, 0, 0, 0, AtlasSize, AtlasSize, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTextureParameteri(wrapper->texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(wrapper->texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTextureParameteri(wrapper->texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(wrapper->texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glCreateBuffers(1, &wrapper->buffer);
+    glNamedBufferData(wrapper->buffer, sizeof wrapper->vertices, nullptr, GL_STREAM_DRAW);
+    glCreateVertexArrays(1, &wrapper->vertexArray);
+    glVertexArrayVertexBuffer(wrapper->vertexArray, 0, wrapper->buffer, 0, sizeof(TextVertex));
+    glVertexArrayAttribFormat(wrapper->vertexArray, 0, 2, GL_FLOAT, GL_FALSE,
+                              offsetof(TextVertex, x));
+    glVertexArrayAttribFormat(wrapper->vertexArray, 1, 2, GL_FLOAT, GL_FALSE,
+                              offsetof(TextVertex, u));
+    glVertexArrayAttribBinding(wrapper->vertexArray, 0, 0);
+    glVertexArrayAttribBinding(wrapper->vertexArray, 1, 0);
+    glEnableVertexArrayAttrib(wrapper->vertexArray, 0);
+    glEnableVertexArrayAttrib(wrapper->vertexArray, 1);
+
+    wrapper->program = CreateTextProgram();
+    if (wrapper->texture == 0 || wrapper->buffer == 0 || wrapper->vertexArray == 0 ||
+        wrapper->program == 0 || glGetError() == GL_OUT_OF_MEMORY) {
+        return StatusFail;
+    }
+    return StatusOk;
+}
+
+const Glyph& GlyphOf(const FontWrapper& wrapper, wchar_t character) {
+    const auto codePoint = static_cast<uint32_t>(character);
+    if (codePoint < DirectGlyphs && wrapper.glyphs[codePoint].present) {
+        return wrapper.glyphs[codePoint];
+    }
+    return wrapper.glyphs[FallbackGlyph];
+}
+
+// Lays the text out into the wrapper's vertex storage; returns the vertex count.
+GLsizei LayOutText(FontWrapper* wrapper, const wchar_t* text, float scale, float x, float y) {
+    const float left = std::floor(x + 0.5f);
+    float penX = left;
+    float baseline = std::floor(y + 0.5f) + static_cast<float>(wrapper->ascender) * scale;
+    size_t quads = 0;
+    for (const wchar_t* c = text; *c != L'\0' && quads < MaxGlyphsPerDraw; ++c) {
+        if (*c == L'\n') {
+            penX = left;
+            baseline += static_cast<float>(wrapper->lineHeight) * scale;
+            continue;
+        }
+        if (*c == L'\r') {
+            continue;
+        }
+        const Glyph& glyph = GlyphOf(*wrapper, *c == L'\t' ? L' ' : *c);
+        if (glyph.visible) {
+            const float x0 = penX + static_cast<float>(glyph.left) * scale;
+            const float y0 = baseline - static_cast<float>(glyph.top) * scale;
+            const float x1 = x0 + static_cast<float>(glyph.width) * scale;
+            const float y1 = y0 + static_cast<float>(glyph.height) * scale;
+            TextVertex* quad = &wrapper->vertices[quads * VerticesPerGlyph];
+            quad[0] = {x0, y0, glyph.u0, glyph.v0};
+            quad[1] = {x1, y0, glyph.u1, glyph.v0};
+            quad[2] = {x0, y1, glyph.u0, glyph.v1};
+            quad[3] = {x1, y0, glyph.u1, glyph.v0};
+            quad[4] = {x1, y1, glyph.u1, glyph.v1};
+            quad[5] = {x0, y1, glyph.u0, glyph.v1};
+            ++quads;
+        }
+        penX += static_cast<float>(glyph.advance) * scale;
+    }
+    return static_cast<GLsizei>(quads * VerticesPerGlyph);
+}
+
+float ColorChannel(uint32_t color, int shift) {
+    return static_cast<float>((color >> shift) & 0xFFu) / 255.0f;
+}
+} // namespace
+
+Status CreateFontFactory(uint32_t version, FontFactory** factory) {
+    *factory = nullptr;
+    if (version != FontWrapperVersion) {
+        return StatusInvalidArgument;
+    }
+    auto* created = new FontFactory;
+    created->config = FcInitLoadConfigAndFonts();
+    if (created->config == nullptr || FT_Init_FreeType(&created->library) != 0) {
+        ReleaseFontFactory(created);
+        return StatusFail;
+    }
+    *factory = created;
+    return StatusOk;
+}
+
+void ReleaseFontFactory(FontFactory* factory) {
+    if (factory == nullptr) {
+        return;
+    }
+    if (factory->library != nullptr) {
+        FT_Done_FreeType(factory->library);
+    }
+    if (factory->config != nullptr) {
+        FcConfigDestroy(factory->config);
+    }
+    delete factory;
+}
+
+Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family,
+                         FontWrapper** wrapper) {
+    *wrapper = nullptr;
+    if (factory == nullptr || family == nullptr) {
+        return StatusInvalidArgument;
+    }
+    std::vector<char> file;
+    int index = 0;
+    if (const Status found = FindFaceFile(factory->config, family, &file, &index); found < 0) {
+        return found;
+    }
+    auto* created = new FontWrapper;
+    AtlasPacker atlas;
+    Status status = RasteriseFace(factory->library, file.data(), index, created, &atlas);
+    if (status >= 0) {
+        status = CreateGlObjects(atlas, created);
+    }
+    if (status < 0) {
+        ReleaseFontWrapper(created);
+        return status;
+    }
+    *wrapper = created;
+    return StatusOk;
+}
+
+void ReleaseFontWrapper(FontWrapper* wrapper) {
+    if (wrapper == nullptr) {
+        return;
+    }
+    DeleteGlObjects(wrapper);
+    delete wrapper;
+}
+
+void DrawString(FontWrapper* wrapper, GpuContext*, const wchar_t* text, float size, float x,
+                float y, uint32_t color, uint32_t) {
+    if (wrapper == nullptr || text == nullptr || size <= 0.0f) {
+        return;
+    }
+    const GLsizei vertexCount =
+        LayOutText(wrapper, text, size / static_cast<float>(RasterPixels), x, y);
+    if (vertexCount == 0) {
+        return;
+    }
+    const auto bytes =
+        static_cast<GLsizeiptr>(static_cast<size_t>(vertexCount) * sizeof(TextVertex));
+    // Fresh storage for every draw: a draw still reading the previous text is not waited for.
+    glInvalidateBufferData(wrapper->buffer);
+    glNamedBufferSubData(wrapper->buffer, 0, bytes, wrapper->vertices);
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint clipOrigin = GL_LOWER_LEFT;
+    glGetIntegerv(GL_CLIP_ORIGIN, &clipOrigin);
+    glProgramUniform2f(wrapper->program, ViewportUniform, static_cast<float>(viewport[2]),
+                       static_cast<float>(viewport[3]));
+    // With an upper-left clip origin, normalised y grows toward the window's bottom.
+    glProgramUniform1f(wrapper->program, FlipUniform, clipOrigin == GL_UPPER_LEFT ? -1.0f : 1.0f);
+    glProgramUniform4f(wrapper->program, ColorUniform, ColorChannel(color, 0),
+                       ColorChannel(color, 8), ColorChannel(color, 16), ColorChannel(color, 24));
+
+    // Blending as the device sets it; depth and culling must not hide glyphs. The caller's
+    // switches and blend factors are restored afterwards.
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean cullFace = glIsEnabled(GL_CULL_FACE);
+    GLint blendFactors[4] = {};
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendFactors[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendFactors[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendFactors[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendFactors[3]);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    glUseProgram(wrapper->program);
+    glBindVertexArray(wrapper->vertexArray);
+    glBindTextureUnit(0, wrapper->texture);
+    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+
+    glBlendFuncSeparate(static_cast<GLenum>(blendFactors[0]), static_cast<GLenum>(blendFactors[1]),
+                        static_cast<GLenum>(blendFactors[2]), static_cast<GLenum>(blendFactors[3]));
+    if (blend == GL_FALSE) {
+        glDisable(GL_BLEND);
+    }
+    if (depthTest == GL_TRUE) {
+        glEnable(GL_DEPTH_TEST);
+    }
+    if (cullFace == GL_TRUE) {
+        glEnable(GL_CULL_FACE);
+    }
+}

@@ -1,0 +1,451 @@
+// HLSL compiled at run time: shaderc turns the source into SPIR-V (keeping the HLSL semantics
+// as decorations), SPIRV-Cross turns SPIR-V into GLSL 450 and GL links one separable program
+// per stage. Programs are bound through one program pipeline object.
+#include "platform/shader_compiler.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <shaderc/shaderc.h>
+#include <spirv_cross/spirv_cross_c.h>
+
+#include "platform/sdl_gl/gl_context_check.h"
+#include "platform/sdl_gl/gl_shared.h"
+#include "platform/sdl_gl/wide_text.h"
+
+enum class ShaderStage : uint8_t { Vertex, Pixel };
+
+struct CompiledShader {
+    ShaderStage stage;
+    std::vector<uint32_t> spirv;
+};
+
+struct VertexShader {
+    GLuint program;
+};
+struct PixelShader {
+    GLuint program;
+};
+struct GeometryShader {
+    GLuint program;
+};
+struct HullShader {
+    GLuint program;
+};
+struct ComputeShader {
+    GLuint program;
+};
+struct DomainShader {
+    GLuint program;
+};
+
+namespace {
+constexpr GLuint MaxVertexAttributes = 16;
+
+struct LayoutAttribute {
+    GLuint location;
+    GLint components;
+    GLuint byteOffset;
+};
+} // namespace
+
+struct InputLayout {
+    GLuint count;
+    LayoutAttribute attributes[MaxVertexAttributes];
+};
+
+namespace {
+// The one compiler of the start-up: creating it costs far more than a compilation.
+shaderc_compiler_t Compiler = nullptr;
+// All stages are bound through this pipeline; created with the first shader object.
+GLuint Pipeline = 0;
+
+// The semantic decoration that glslang writes with the HLSL-functionality option.
+constexpr SpvDecoration UserSemanticDecoration = static_cast<SpvDecoration>(5635);
+
+Status ReadSourceFile(const wchar_t* path, std::string* source) {
+    char utf8Path[1024];
+    WideToUtf8(path, utf8Path, sizeof utf8Path);
+    for (char* c = utf8Path; *c != '\0'; ++c) {
+        if (*c == '\\') {
+            *c = '/';
+        }
+    }
+    std::FILE* file = std::fopen(utf8Path, "rb");
+    if (file == nullptr) {
+        return StatusFromError(errno);
+    }
+    char chunk[4096];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        source->append(chunk, read);
+    }
+    const int error = std::ferror(file) != 0 ? errno : 0;
+    std::fclose(file);
+    return error != 0 ? StatusFromError(error) : StatusOk;
+}
+
+bool ProfileStage(const char* profile, ShaderStage* stage) {
+    if (std::strncmp(profile, "vs_", 3) == 0) {
+        *stage = ShaderStage::Vertex;
+        return true;
+    }
+    if (std::strncmp(profile, "ps_", 3) == 0) {
+        *stage = ShaderStage::Pixel;
+        return true;
+    }
+    return false;
+}
+
+// glslang links a source without the entry point into an empty program and only warns.
+bool EntryPointMissing(shaderc_compilation_result_t result) {
+    const char* messages = shaderc_result_get_error_message(result);
+    return messages != nullptr && std::strstr(messages, "Entry point not found") != nullptr;
+}
+
+// SPIRV-Cross's view of one compiled stage; everything is freed with the context.
+struct CrossCompiler {
+    spvc_context context = nullptr;
+    spvc_compiler compiler = nullptr;
+    spvc_resources resources = nullptr;
+
+    CrossCompiler() = default;
+    CrossCompiler(const CrossCompiler&) = delete;
+    CrossCompiler& operator=(const CrossCompiler&) = delete;
+    ~CrossCompiler() {
+        if (context != nullptr) {
+            spvc_context_destroy(context);
+        }
+    }
+};
+
+bool OpenCrossCompiler(const CompiledShader& code, CrossCompiler* cross) {
+    spvc_parsed_ir ir = nullptr;
+    return spvc_context_create(&cross->context) == SPVC_SUCCESS &&
+           spvc_context_parse_spirv(cross->context, code.spirv.data(), code.spirv.size(), &ir) ==
+               SPVC_SUCCESS &&
+           spvc_context_create_compiler(cross->context, SPVC_BACKEND_GLSL, ir,
+                                        SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                        &cross->compiler) == SPVC_SUCCESS &&
+           spvc_compiler_create_shader_resources(cross->compiler, &cross->resources) ==
+               SPVC_SUCCESS;
+}
+
+// GLSL 450 keeps the locations of stage inputs and outputs, so the stages of a pipeline
+// match by location, as they do by semantic order on the original platform. Constant
+// buffers keep the bindings glslang gave them (their register, else the next free one).
+Status CreateStageProgram(const CompiledShader& code, GLenum type, GLuint* program) {
+    if (!GlContextIsCurrent()) {
+        return StatusInvalidArgument; // no device to create the program on
+    }
+    CrossCompiler cross;
+    if (!OpenCrossCompiler(code, &cross)) {
+        return StatusFail;
+    }
+    spvc_compiler_options options = nullptr;
+    if (spvc_compiler_create_compiler_options(cross.compiler, &options) != SPVC_SUCCESS) {
+        return StatusFail;
+    }
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS,
+                                   SPVC_TRUE);
+    spvc_compiler_install_compiler_options(cross.compiler, options);
+    const char* glsl = nullptr;
+    if (spvc_compiler_compile(cross.compiler, &glsl) != SPVC_SUCCESS) {
+        return StatusFail;
+    }
+
+    const GLuint created = glCreateShaderProgramv(type, 1, &glsl);
+    GLint linked = GL_FALSE;
+    if (created != 0) {
+        glGetProgramiv(created, GL_LINK_STATUS, &linked);
+    }
+    if (linked != GL_TRUE) {
+        if (created != 0) {
+            glDeleteProgram(created);
+        }
+        return StatusFail;
+    }
+    if (Pipeline == 0) {
+        glCreateProgramPipelines(1, &Pipeline);
+    }
+    *program = created;
+    return StatusOk;
+}
+
+// "COLOR1" is the semantic "COLOR" with index 1; no digits means index 0.
+void SplitSemantic(const char* semantic, std::string* name, uint32_t* index) {
+    const size_t length = std::strlen(semantic);
+    size_t digits = length;
+    while (digits > 0 && semantic[digits - 1] >= '0' && semantic[digits - 1] <= '9') {
+        --digits;
+    }
+    name->assign(semantic, digits);
+    *index = 0;
+    for (size_t i = digits; i < length; ++i) {
+        *index = *index * 10 + static_cast<uint32_t>(semantic[i] - '0');
+    }
+}
+
+bool SameSemanticName(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        const auto upperA = static_cast<unsigned char>(a[i]) & 0xDFu;
+        const auto upperB = static_cast<unsigned char>(b[i]) & 0xDFu;
+        if (upperA != upperB) {
+            return false;
+        }
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+GLint FormatComponents(VertexElementFormat format) {
+    return format == VertexElementFormat::Float3 ? 3 : 4;
+}
+
+GLuint FormatBytes(VertexElementFormat format) {
+    return static_cast<GLuint>(FormatComponents(format)) * 4;
+}
+
+void ReleaseProgram(GLuint program) {
+    if (program != 0 && GlContextIsCurrent()) {
+        glDeleteProgram(program);
+    }
+}
+
+void UseStage(GLbitfield stage, GLuint program) {
+    if (Pipeline == 0) {
+        return;
+    }
+    // A program in use (text drawing leaves one) would take precedence over the pipeline.
+    glUseProgram(0);
+    glBindProgramPipeline(Pipeline);
+    glUseProgramStages(Pipeline, stage, program);
+}
+} // namespace
+
+Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const char* profile,
+                             CompiledShader** code) {
+    *code = nullptr;
+    ShaderStage stage = ShaderStage::Vertex;
+    if (!ProfileStage(profile, &stage)) {
+        return StatusInvalidArgument;
+    }
+    std::string source;
+    if (const Status read = ReadSourceFile(path, &source); read < 0) {
+        return read;
+    }
+    if (Compiler == nullptr) {
+        Compiler = shaderc_compiler_initialize();
+        if (Compiler == nullptr) {
+            return StatusOutOfMemory;
+        }
+    }
+    shaderc_compile_options_t options = shaderc_compile_options_initialize();
+    if (options == nullptr) {
+        return StatusOutOfMemory;
+    }
+    shaderc_compile_options_set_source_language(options, shaderc_source_language_hlsl);
+    // Keeps each input's semantic readable, so layouts bind by semantic.
+    shaderc_compile_options_set_hlsl_functionality1(options, true);
+    // Optimisation would strip the names and semantics the reflection reads.
+    shaderc_compile_options_set_optimization_level(options, shaderc_optimization_level_zero);
+    shaderc_compile_options_set_auto_bind_uniforms(options, true);
+    char fileName[1024];
+    WideToUtf8(path, fileName, sizeof fileName);
+    shaderc_compilation_result_t result = shaderc_compile_into_spv(
+        Compiler, source.data(), source.size(),
+        stage == ShaderStage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader, fileName,
+        entryPoint, options);
+    shaderc_compile_options_release(options);
+
+    Status status = StatusOk;
+    if (result == nullptr) {
+        status = StatusOutOfMemory;
+    } else if (shaderc_result_get_compilation_status(result) !=
+                   shaderc_compilation_status_success ||
+               EntryPointMissing(result) || shaderc_result_get_length(result) % 4 != 0) {
+        status = StatusFail;
+    } else {
+        auto* compiled = new CompiledShader{stage, {}};
+        compiled->spirv.resize(shaderc_result_get_length(result) / 4);
+        std::memcpy(compiled->spirv.data(), shaderc_result_get_bytes(result),
+                    shaderc_result_get_length(result));
+        *code = compiled;
+    }
+    if (result != nullptr) {
+        shaderc_result_release(result);
+    }
+    return status;
+}
+
+void ReleaseShaderCompiler() {
+    if (Compiler != nullptr) {
+        shaderc_compiler_release(Compiler);
+        Compiler = nullptr;
+    }
+}
+
+void ReleaseCompiledShader(CompiledShader* code) {
+    delete code;
+}
+
+Status CreateVertexShader(GpuDevice*, const CompiledShader* code, VertexShader** shader) {
+    *shader = nullptr;
+    if (code == nullptr || code->stage != ShaderStage::Vertex) {
+        return StatusInvalidArgument;
+    }
+    GLuint program = 0;
+    if (const Status status = CreateStageProgram(*code, GL_VERTEX_SHADER, &program); status < 0) {
+        return status;
+    }
+    *shader = new VertexShader{program};
+    return StatusOk;
+}
+
+Status CreatePixelShader(GpuDevice*, const CompiledShader* code, PixelShader** shader) {
+    *shader = nullptr;
+    if (code == nullptr || code->stage != ShaderStage::Pixel) {
+        return StatusInvalidArgument;
+    }
+    GLuint program = 0;
+    if (const Status status = CreateStageProgram(*code, GL_FRAGMENT_SHADER, &program); status < 0) {
+        return status;
+    }
+    *shader = new PixelShader{program};
+    return StatusOk;
+}
+
+Status CreateInputLayout(GpuDevice*, const InputElementDesc* elements, size_t count,
+                         const CompiledShader* vertexCode, InputLayout** layout) {
+    *layout = nullptr;
+    if (vertexCode == nullptr || vertexCode->stage != ShaderStage::Vertex ||
+        count > MaxVertexAttributes) {
+        return StatusInvalidArgument;
+    }
+    GLuint offsets[MaxVertexAttributes];
+    GLuint next = 0;
+    for (size_t i = 0; i < count; ++i) {
+        offsets[i] = elements[i].byteOffset == AppendAlignedElement ? next : elements[i].byteOffset;
+        next = offsets[i] + FormatBytes(elements[i].format);
+    }
+
+    CrossCompiler cross;
+    if (!OpenCrossCompiler(*vertexCode, &cross)) {
+        return StatusFail;
+    }
+    const spvc_reflected_resource* inputs = nullptr;
+    size_t inputCount = 0;
+    if (spvc_resources_get_resource_list_for_type(cross.resources, SPVC_RESOURCE_TYPE_STAGE_INPUT,
+                                                  &inputs, &inputCount) != SPVC_SUCCESS ||
+        inputCount > MaxVertexAttributes) {
+        return StatusInvalidArgument;
+    }
+    InputLayout built{};
+    for (size_t i = 0; i < inputCount; ++i) {
+        const char* semantic = spvc_compiler_get_decoration_string(cross.compiler, inputs[i].id,
+                                                                   UserSemanticDecoration);
+        if (semantic == nullptr || *semantic == '\0') {
+            return StatusInvalidArgument;
+        }
+        std::string name;
+        uint32_t index = 0;
+        SplitSemantic(semantic, &name, &index);
+        size_t element = 0;
+        while (element < count && !(SameSemanticName(name, elements[element].semanticName) &&
+                                    elements[element].semanticIndex == index)) {
+            ++element;
+        }
+        if (element == count) {
+            return StatusInvalidArgument; // the layout lacks a semantic the shader reads
+        }
+        // Float formats feed float vectors only (any width: missing parts read as 0, 0, 1).
+        const spvc_type type = spvc_compiler_get_type_handle(cross.compiler, inputs[i].type_id);
+        if (spvc_type_get_basetype(type) != SPVC_BASETYPE_FP32 ||
+            spvc_type_get_columns(type) != 1 || spvc_type_get_num_array_dimensions(type) != 0) {
+            return StatusInvalidArgument;
+        }
+        const unsigned location =
+            spvc_compiler_get_decoration(cross.compiler, inputs[i].id, SpvDecorationLocation);
+        if (location >= MaxVertexAttributes) {
+            return StatusInvalidArgument;
+        }
+        built.attributes[built.count++] = {location, FormatComponents(elements[element].format),
+                                           offsets[element]};
+    }
+    *layout = new InputLayout(built);
+    return StatusOk;
+}
+
+void ReleaseVertexShader(VertexShader* shader) {
+    if (shader != nullptr) {
+        ReleaseProgram(shader->program);
+        delete shader;
+    }
+}
+
+void ReleasePixelShader(PixelShader* shader) {
+    if (shader != nullptr) {
+        ReleaseProgram(shader->program);
+        delete shader;
+    }
+}
+
+void ReleaseInputLayout(InputLayout* layout) {
+    delete layout;
+}
+
+void SetVertexShader(GpuContext*, VertexShader* shader) {
+    UseStage(GL_VERTEX_SHADER_BIT, shader != nullptr ? shader->program : 0);
+}
+
+void SetPixelShader(GpuContext*, PixelShader* shader) {
+    UseStage(GL_FRAGMENT_SHADER_BIT, shader != nullptr ? shader->program : 0);
+}
+
+void SetGeometryShader(GpuContext*, GeometryShader* shader) {
+    UseStage(GL_GEOMETRY_SHADER_BIT, shader != nullptr ? shader->program : 0);
+}
+
+void SetHullShader(GpuContext*, HullShader* shader) {
+    UseStage(GL_TESS_CONTROL_SHADER_BIT, shader != nullptr ? shader->program : 0);
+}
+
+void SetComputeShader(GpuContext*, ComputeShader* shader) {
+    // Compute work is dispatched outside the draw pipeline; the stage is cleared all the same.
+    UseStage(GL_COMPUTE_SHADER_BIT, shader != nullptr ? shader->program : 0);
+}
+
+void SetDomainShader(GpuContext*, DomainShader* shader) {
+    UseStage(GL_TESS_EVALUATION_SHADER_BIT, shader != nullptr ? shader->program : 0);
+}
+
+void SetInputLayout(GpuContext*, InputLayout* layout) {
+    const GLuint vertexArray = SharedVertexArray();
+    if (vertexArray == 0) {
+        return;
+    }
+    // Text drawing binds a vertex array of its own; the shared one is the input assembler.
+    glBindVertexArray(vertexArray);
+    bool used[MaxVertexAttributes] = {};
+    if (layout != nullptr) {
+        for (GLuint i = 0; i < layout->count; ++i) {
+            const LayoutAttribute& attribute = layout->attributes[i];
+            glVertexArrayAttribFormat(vertexArray, attribute.location, attribute.components,
+                                      GL_FLOAT, GL_FALSE, attribute.byteOffset);
+            glVertexArrayAttribBinding(vertexArray, attribute.location, 0);
+            glEnableVertexArrayAttrib(vertexArray, attribute.location);
+            used[attribute.location] = true;
+        }
+    }
+    for (GLuint location = 0; location < MaxVertexAttributes; ++location) {
+        if (!used[location]) {
+            glDisableVertexArrayAttrib(vertexArray, location);
+        }
+    }
+}

@@ -1,0 +1,150 @@
+// Text drawn by the font wrappers on a real GL context, pixels read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "gpu/gl_test_context.h"
+#include "platform/font_wrapper.h"
+
+namespace {
+constexpr int Width = 320;
+constexpr int Height = 120;
+
+struct LitArea {
+    int count = 0;    // pixels differing from the background
+    int opaque = 0;   // pixels of pure white
+    int partial = 0;  // pixels between background and white
+    int nonGrey = 0;  // lit pixels whose channels differ (white text blends to grey only)
+    int left = Width; // bounds of the lit pixels
+    int top = Height;
+    int right = -1;
+    int bottom = -1;
+};
+
+// Scans a framebuffer cleared to black.
+LitArea FindLit(const std::vector<uint8_t>& pixels) {
+    LitArea area;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const uint8_t* p =
+                &pixels[(static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4];
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+                continue;
+            }
+            ++area.count;
+            area.opaque += (p[0] == 255 && p[1] == 255 && p[2] == 255) ? 1 : 0;
+            area.partial += p[0] < 255 ? 1 : 0;
+            area.nonGrey += (p[0] != p[1] || p[1] != p[2]) ? 1 : 0;
+            area.left = std::min(area.left, x);
+            area.top = std::min(area.top, y);
+            area.right = std::max(area.right, x);
+            area.bottom = std::max(area.bottom, y);
+        }
+    }
+    return area;
+}
+
+class TextTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        started = StartGlTestContext(gl, Width, Height) &&
+                  CreateFontFactory(FontWrapperVersion, &factory) == StatusOk &&
+                  CreateFontWrapper(factory, nullptr, L"Courier", &courier) == StatusOk &&
+                  CreateFontWrapper(factory, nullptr, L"Arial", &arial) == StatusOk;
+    }
+    static void TearDownTestSuite() {
+        ReleaseFontFactory(factory);
+        ReleaseFontWrapper(arial);
+        ReleaseFontWrapper(courier);
+        StopGlTestContext(gl);
+    }
+    void SetUp() override { ASSERT_TRUE(started) << "no GL context or no fonts"; }
+
+    // Clears to black, draws one text in white and returns what it lit.
+    static LitArea Draw(FontWrapper* font, const wchar_t* text, float x, float y) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawString(font, nullptr, text, 10.0f, x, y, 0xFFFFFFFF, 0);
+        return FindLit(ReadFramebuffer(gl));
+    }
+
+    static GlTestContext gl;
+    static bool started;
+    static FontFactory* factory;
+    static FontWrapper* courier;
+    static FontWrapper* arial;
+};
+
+GlTestContext TextTest::gl;
+bool TextTest::started = false;
+FontFactory* TextTest::factory = nullptr;
+FontWrapper* TextTest::courier = nullptr;
+FontWrapper* TextTest::arial = nullptr;
+
+TEST_F(TextTest, StringStaysInsideItsLayoutBoxInOpaqueWhite) {
+    for (FontWrapper* font : {courier, arial}) {
+        const LitArea area = Draw(font, L"Velmora -12.500 gjpq", 40.0f, 30.0f);
+        ASSERT_GT(area.count, 60);
+        // Courier's stems cover whole pixels; Arial's thinner ones rarely do at 10 pixels.
+        if (font == courier) {
+            EXPECT_GT(area.opaque, 10) << "fully covered pixels are opaque white";
+        }
+        EXPECT_EQ(area.nonGrey, 0) << "white text blends to greys only";
+        // Nothing left of or above the top-left corner; a 10-pixel line stays within it.
+        EXPECT_GE(area.left, 40);
+        EXPECT_GE(area.top, 30);
+        EXPECT_LE(area.left, 42);
+        EXPECT_LE(area.top, 33);
+        EXPECT_LE(area.bottom, 30 + 13) << "descenders stay within the line";
+        EXPECT_LT(area.right, 40 + 20 * 8);
+    }
+}
+
+TEST_F(TextTest, PositionIsMeasuredFromTheTopLeftCorner) {
+    const LitArea near = Draw(courier, L"8", 10.0f, 10.0f);
+    const LitArea far = Draw(courier, L"8", Width - 60.0f, Height - 40.0f);
+    EXPECT_EQ(far.left - near.left, Width - 70);
+    EXPECT_EQ(far.top - near.top, Height - 50);
+}
+
+// Courier stands for a fixed-pitch face and Arial for a proportional one.
+TEST_F(TextTest, CourierIsFixedPitchAndArialProportional) {
+    const int courierNarrow = Draw(courier, L"iiiiiiiiii|", 10.0f, 10.0f).right;
+    const int courierWide = Draw(courier, L"MMMMMMMMMM|", 10.0f, 10.0f).right;
+    const int arialNarrow = Draw(arial, L"iiiiiiiiii|", 10.0f, 10.0f).right;
+    const int arialWide = Draw(arial, L"MMMMMMMMMM|", 10.0f, 10.0f).right;
+    EXPECT_LE(std::abs(courierWide - courierNarrow), 1);
+    EXPECT_GT(arialWide - arialNarrow, 30);
+}
+
+// The text blends into the frame and leaves the caller's switches as they were.
+TEST_F(TextTest, BlendsIntoTheFrameAndKeepsTheCallersStates) {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    const LitArea area = Draw(courier, L"Velmora", 20.0f, 20.0f);
+    EXPECT_GT(area.opaque, 10) << "drawn although depth testing and culling were on";
+    EXPECT_GT(area.partial, 10) << "edges are blended with the frame";
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint source = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    EXPECT_EQ(source, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// Characters without a glyph of their own still show a shape; a text longer than the
+// wrapper's storage is cut instead of overrunning it.
+TEST_F(TextTest, UnknownCharactersAndOverlongTexts) {
+    EXPECT_GT(Draw(courier, L"\u4E2D", 10.0f, 10.0f).count, 0);
+    const std::wstring longText(2000, L'W');
+    const LitArea area = Draw(courier, longText.c_str(), 0.0f, 0.0f);
+    EXPECT_EQ(area.right, Width - 1) << "the line runs past the window's edge";
+    EXPECT_TRUE(Draw(courier, L"", 10.0f, 10.0f).count == 0);
+}
+} // namespace

@@ -1,0 +1,16 @@
+#include "unit/fakes/input_fakes.h"
+
+FakeGamepadRecord FakeGamepad;
+
+Status ReadGamepadState(uint32_t userIndex, GamepadState* state) {
+    *state = GamepadState{};
+    if (userIndex >= GamepadSlotCount) {
+        return GamepadNotConnected;
+    }
+    FakeGamepadSlot& slot = FakeGamepad.slots[userIndex];
+    ++slot.reads;
+    if (slot.result == StatusOk) {
+        *state = slot.state;
+    }
+    return slot.result;
+}
