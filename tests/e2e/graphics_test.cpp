@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e_harness.h"
 
@@ -73,8 +74,16 @@ TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther)
     ASSERT_TRUE(StartXvfb(server));
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); // inherited by the program
     ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
-    for (int box = 0; box < 2; ++box) {
-        const Window error = WaitForWindow(server.display, "Error", 30000);
+    for (size_t box = 1; box <= 2; ++box) {
+        // The box counts once the program has recorded it and its window is on the screen.
+        Window error = 0;
+        for (int waited = 0; waited < 30000 && error == 0; waited += 50) {
+            if (RecordedMessageBoxes(process).size() >= box) {
+                error = WaitForWindow(server.display, "Error", 10000);
+            } else {
+                SleepMs(50);
+            }
+        }
         ASSERT_NE(error, 0u) << "box " << box << " did not appear";
         PressReturnIn(server.display, error);
         for (int wait = 0; wait < 100 && WindowExists(server.display, "Error"); ++wait) {
@@ -88,5 +97,11 @@ TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
+    const std::vector<std::string> boxes = RecordedMessageBoxes(process);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Error|Unable to create swapchain.\nError code: The requested "
+                        "functionality is not supported by the device or the driver. "
+                        "(0x887A0004)");
+    EXPECT_EQ(boxes[1], "Error|DirectX11 initialization failed! Program will now terminate.");
 }
 } // namespace
