@@ -26,30 +26,51 @@ class GraphicsEndToEnd : public ::testing::Test {
 };
 
 TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsCorners) {
+    struct Case {
+        const char* config;
+        WindowGeometry expected;
+    };
+    // Full-screen takes the desktop's size and ignores the window keys.
+    const Case cases[] = {
+        {"[display]\nWindowWidth=640\nWindowHeight=480\nWindowX=100\nWindowY=50\n"
+         "[game]\nDebug=1\n",
+         {100, 50, 640, 480}},
+        {"[display]\nFullscreen=1\nWindowWidth=640\nWindowHeight=480\n[game]\nDebug=1\n",
+         {0, 0, 1600, 900}},
+    };
     ASSERT_TRUE(StartXvfb(server));
-    ASSERT_TRUE(StartVelmora(process, &server,
-                             MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
-                                         "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
-    const Window window = WaitForWindow(server.display, "Velmora", 30000);
-    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    const int corners[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 240}};
-    unsigned seen = 0;
-    for (int attempt = 0; attempt < 100 && seen != ClearColour; ++attempt) {
-        SleepMs(50);
-        seen = ReadPixel(server.display, window, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(c.config)));
+        const Window window = WaitForWindow(server.display, "Velmora", 30000);
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        const int right = c.expected.width - 1;
+        const int bottom = c.expected.height - 1;
+        unsigned seen = 0;
+        for (int attempt = 0; attempt < 100 && seen != ClearColour; ++attempt) {
+            SleepMs(50);
+            seen = ReadPixel(server.display, window, right, bottom);
+        }
+        const WindowGeometry geometry = GetWindowGeometry(server.display, window);
+        EXPECT_EQ(geometry.x, c.expected.x);
+        EXPECT_EQ(geometry.y, c.expected.y);
+        EXPECT_EQ(geometry.width, c.expected.width);
+        EXPECT_EQ(geometry.height, c.expected.height);
+        const int points[][2] = {
+            {0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, bottom / 2}};
+        for (const auto& point : points) {
+            EXPECT_EQ(ReadPixel(server.display, window, point[0], point[1]), ClearColour)
+                << "at " << point[0] << ", " << point[1];
+        }
+        RequestWindowClose(server.display, window);
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0);
+        const std::string log = ReadFile(process.stdoutPath);
+        EXPECT_NE(log.find("Initializing D3D11... done\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Loading starting graphics... done\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Main loop terminated!\nCleaning D3D11... done\n"), std::string::npos)
+            << log;
     }
-    for (const auto& corner : corners) {
-        EXPECT_EQ(ReadPixel(server.display, window, corner[0], corner[1]), ClearColour)
-            << "at " << corner[0] << ", " << corner[1];
-    }
-    RequestWindowClose(server.display, window);
-    ASSERT_TRUE(WaitForExit(process, 20000));
-    EXPECT_EQ(process.exitCode, 0);
-    const std::string log = ReadFile(process.stdoutPath);
-    EXPECT_NE(log.find("Initializing D3D11... done\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Loading starting graphics... done\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Main loop terminated!\nCleaning D3D11... done\n"), std::string::npos)
-        << log;
 }
 
 TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCodeIsZero) {
