@@ -88,6 +88,9 @@ struct GpuSwapChain {
 // Makes the device's context current and creates the immediate context on it, with the
 // platform's default states; StatusUnsupported when the context is not OpenGL 4.5 core.
 Status CreateImmediateContext(GpuDevice* device, GpuContext** context);
+// Applies the device's default states (see BindRasterizerState and the others) and the
+// context's viewport.
+void ApplyDefaultStates(GpuContext& context);
 // Takes one more reference on the device for an object made from it.
 void RetainGpuDevice(GpuDevice* device);
 // Makes a texture, with one reference for the caller.
