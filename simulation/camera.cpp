@@ -5,7 +5,6 @@
 #include "app/mouse_motion.h"
 #include "app/settings.h"
 #include "input/input_state.h"
-#include "simulation/input_reading.h"
 #include "simulation/player_movement.h"
 
 SmoothedPoint CameraEye;
@@ -49,7 +48,7 @@ void UpdateCamera(double dt) {
     const float ry = pad.rightY.Delta;
 
     float d = 0.0f;
-    if (StateOf(MouseButtons[2]) == Up) {
+    if (MouseButtons[2]->state == Up) {
         // Look mode.
         Turn(CameraOrbit.yaw, CameraOrbit.yaw - (rx * kc * sCX + dx * km * sMX));
         Turn(CameraOrbit.pitch, CameraOrbit.pitch + (dy * km * sMY - ry * kc * sCY));
@@ -84,7 +83,7 @@ void UpdateCamera(double dt) {
     CameraEye.smoothing = Settings.CameraWobble ? EyeSmoothingWobble : 1.0;
 
     // View reset: from the first frame the button reads Held, not in its press frame.
-    if (StateOf(MouseButtons[1]) == Held || StateOf(pad.buttons[RightStickButton]) == Held) {
+    if (MouseButtons[1]->state == Held || pad.buttons[RightStickButton]->state == Held) {
         CameraFocus.target = {};
         FocusTracking = false;
         CameraFocus.smoothing = ResetFocusSmoothing;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "input/input_state.h"
-#include "simulation/input_reading.h"
 #include "simulation/physics_world.h"
 
 SmoothedPoint PlayerPosition;
@@ -14,7 +13,7 @@ bool JumpLatch = false;
 void UpdatePlayerMovement(double dt) {
     const ControllerSlot& pad = ControllerSlots[0];
     float speed = MoveSpeed * WalkFactor;
-    if (IsDown(ActionBindings.kSprint) || IsDown(pad.buttons[BButton])) {
+    if (IsDown(ActionBindings.kSprint) || IsDown(*pad.buttons[BButton])) {
         speed = MoveSpeed * SprintFactor;
     }
 
