@@ -21,6 +21,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Working folders made by this test program, removed when it ends.
+struct WorkDirs {
+    std::vector<std::string> paths;
+    ~WorkDirs() {
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    }
+};
+WorkDirs CreatedWorkDirs;
+
 int IgnoreXErrors(Display*, XErrorEvent*) {
     return 0;
 }
@@ -145,6 +157,7 @@ std::string MakeWorkDir(const std::string& configText, bool copyShaders) {
     if (dir == nullptr) {
         return {};
     }
+    CreatedWorkDirs.paths.push_back(dir);
     std::ofstream(std::string(dir) + "/config.ini") << configText;
     const fs::path shaders = fs::path(SourceDir()) / "Shaders";
     if (copyShaders && fs::exists(shaders)) {

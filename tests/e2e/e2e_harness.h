@@ -28,7 +28,7 @@ struct VelmoraProcess {
 };
 
 // A fresh working folder holding config.ini with the given text and, unless told otherwise,
-// a copy of the source tree's Shaders folder.
+// a copy of the source tree's Shaders folder; removed when the test program ends.
 std::string MakeWorkDir(const std::string& configText, bool copyShaders = true);
 // Starts the built program in workDir on the server's display (or with no display at all
 // when server is null); standard output and error go to files in workDir, and the message
