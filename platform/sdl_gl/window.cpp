@@ -172,9 +172,12 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
 
 bool PeekWindowMessage(WindowMessage* message) {
     if (Windows.videoReady) {
+        // An event that carries no message leaves the caller's last message as it was.
         SDL_Event event;
+        WindowMessage translated;
         while (SDL_PollEvent(&event) == 1) {
-            if (TranslateSdlEvent(event, message)) {
+            if (TranslateSdlEvent(event, &translated)) {
+                *message = translated;
                 return true;
             }
         }
