@@ -135,16 +135,20 @@ Status MakeView(GpuDevice* device, GpuTexture* texture, GLenum attachment, GLuin
 }
 } // namespace
 
-Status CreateDepthStencilView(GpuDevice* device, GpuTexture* texture, GpuDepthStencilView** view) {
+namespace {
+// A view of a texture of the given format: a framebuffer with the texture at the attachment.
+template <typename View>
+Status CreateView(GpuDevice* device, GpuTexture* texture, TextureFormat format, GLenum attachment,
+                  View** view) {
     if (device == nullptr || texture == nullptr || view == nullptr ||
-        texture->desc.format != TextureFormat::Depth32Float) {
+        texture->desc.format != format) {
         return StatusInvalidArgument;
     }
-    auto* created = new (std::nothrow) GpuDepthStencilView{device, texture, 0};
+    auto* created = new (std::nothrow) View{device, texture, 0};
     if (created == nullptr) {
         return StatusOutOfMemory;
     }
-    const Status status = MakeView(device, texture, GL_DEPTH_ATTACHMENT, &created->framebuffer);
+    const Status status = MakeView(device, texture, attachment, &created->framebuffer);
     if (status < 0) {
         delete created;
         return status;
@@ -152,23 +156,14 @@ Status CreateDepthStencilView(GpuDevice* device, GpuTexture* texture, GpuDepthSt
     *view = created;
     return StatusOk;
 }
+} // namespace
+
+Status CreateDepthStencilView(GpuDevice* device, GpuTexture* texture, GpuDepthStencilView** view) {
+    return CreateView(device, texture, TextureFormat::Depth32Float, GL_DEPTH_ATTACHMENT, view);
+}
 
 Status CreateRenderTargetView(GpuDevice* device, GpuTexture* texture, GpuRenderTargetView** view) {
-    if (device == nullptr || texture == nullptr || view == nullptr ||
-        texture->desc.format != TextureFormat::Rgba8Unorm) {
-        return StatusInvalidArgument;
-    }
-    auto* created = new (std::nothrow) GpuRenderTargetView{device, texture, 0};
-    if (created == nullptr) {
-        return StatusOutOfMemory;
-    }
-    const Status status = MakeView(device, texture, GL_COLOR_ATTACHMENT0, &created->framebuffer);
-    if (status < 0) {
-        delete created;
-        return status;
-    }
-    *view = created;
-    return StatusOk;
+    return CreateView(device, texture, TextureFormat::Rgba8Unorm, GL_COLOR_ATTACHMENT0, view);
 }
 
 void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
