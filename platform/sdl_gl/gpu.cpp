@@ -278,7 +278,9 @@ void ReleaseGpuTexture(GpuTexture* texture) {
     ReleaseGpuDevice(device);
 }
 
-void ReleaseRenderTargetView(GpuRenderTargetView* view) {
+namespace {
+// Deletes a view's framebuffer and drops its hold on the texture and the device.
+template <typename View> void ReleaseView(View* view) {
     if (view == nullptr) {
         return;
     }
@@ -288,14 +290,12 @@ void ReleaseRenderTargetView(GpuRenderTargetView* view) {
     delete view;
     ReleaseGpuDevice(device);
 }
+} // namespace
+
+void ReleaseRenderTargetView(GpuRenderTargetView* view) {
+    ReleaseView(view);
+}
 
 void ReleaseDepthStencilView(GpuDepthStencilView* view) {
-    if (view == nullptr) {
-        return;
-    }
-    glDeleteFramebuffers(1, &view->framebuffer);
-    ReleaseGpuTexture(view->texture);
-    GpuDevice* device = view->device;
-    delete view;
-    ReleaseGpuDevice(device);
+    ReleaseView(view);
 }
