@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/settings.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/settings.h"
 
 intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == WindowMessageDestroy) {

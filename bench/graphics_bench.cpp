@@ -9,9 +9,7 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/settings.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
 #include "graphics/device.h"
@@ -19,6 +17,8 @@
 #include "graphics/draw_primitives.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "services/app_state.h"
+#include "services/settings.h"
 
 namespace {
 constexpr int Width = 1600;

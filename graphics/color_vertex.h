@@ -1,6 +1,6 @@
 #pragma once
 // The one vertex format of every draw: a position and a colour, 28 bytes, no padding.
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 
 struct ColorVertex {
     Float3 position; // POSITION, 3 floats

@@ -1,11 +1,11 @@
 #include "graphics/device.h"
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/failure_report.h"
-#include "app/settings.h"
 #include "graphics/fonts.h"
 #include "graphics/hardware_enumeration.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
+#include "services/settings.h"
 
 namespace {
 // Stores a step's status; reports it when it is a failure. True to go on.

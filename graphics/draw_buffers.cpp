@@ -1,11 +1,11 @@
 #include "graphics/draw_buffers.h"
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/failure_report.h"
-#include "app/settings.h"
 #include "graphics/color_vertex.h"
 #include "graphics/device.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
+#include "services/settings.h"
 #include "simulation/camera.h"
 
 DrawBuffersRecord DrawBuffers;

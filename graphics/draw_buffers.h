@@ -3,7 +3,7 @@
 // sixth start-up stage that creates the buffers and gives the scene matrices their values.
 #include <cstdint>
 
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 #include "platform/gpu.h"
 #include "platform/status.h"
 

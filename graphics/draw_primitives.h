@@ -1,7 +1,7 @@
 #pragma once
 // The draw primitives: each writes its vertices, indices and constants into the shared
 // dynamic buffers with discard mapping and draws at once.
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 #include "platform/gpu.h"
 #include "platform/status.h"
 

@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/failure_report.h"
 #include "graphics/graphics_context.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
 
 FontSetRecord FontSet;
 wchar_t TextBuffer[TextBufferCapacity];

@@ -4,12 +4,12 @@
 #include <memory>
 #include <new>
 
-#include "app/debug_console.h"
-#include "app/failure_report.h"
 #include "platform/display.h"
 #include "platform/process_stats.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
 
 HardwareInfoRecord HardwareInfo;
 

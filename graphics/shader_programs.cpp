@@ -2,11 +2,10 @@
 
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/failure_report.h"
-#include "app/process_records.h"
 #include "graphics/graphics_context.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
 
 namespace {
 // The one vertex format, ColorVertex: position (3 floats) then colour (4 floats), 28 bytes.

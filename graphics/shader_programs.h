@@ -25,6 +25,11 @@ struct ShaderProgram {
 // The fourth start-up stage: main, test and plain, in that order. 0, or LastStatus after a
 // reported failure.
 Status LoadShaders();
+// The three programs, built before the entry runs.
+extern ShaderProgram MainProgram;  // Shaders/main.hlsl: checked at start-up, never bound
+extern ShaderProgram SceneProgram; // Shaders/test.hlsl: the 3D scene
+extern ShaderProgram PlainProgram; // Shaders/plain.hlsl: everything drawn in screen space
+
 // Compiles Shaders/<name>.hlsl into program; false after reporting a failure (codes 48 to 50).
 bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program);
 // Binds a loaded program's shaders and layout and clears the other stages; a program that

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/settings.h"
 #include "input/input_state.h"
 #include "input/input_tables.h"
 #include "platform/gamepad.h"
 #include "platform/raw_input.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/settings.h"
 
 namespace {
 uint16_t LowBits(int32_t code) {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/mouse_motion.h"
 #include "input/button_states.h"
 #include "input/controller_poll.h"
 #include "platform/status.h"
+#include "services/mouse_motion.h"
 
 namespace {
 // The report buffer: one fixed buffer for the largest report instead of one allocation per

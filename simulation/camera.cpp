@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/mouse_motion.h"
-#include "app/settings.h"
 #include "input/input_state.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
 #include "simulation/player_movement.h"
 
 SmoothedPoint CameraEye;

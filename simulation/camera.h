@@ -1,7 +1,7 @@
 #pragma once
 // The orbit camera: mouse, right stick and wheel turn and zoom an orbit around a pivot above
 // the player's steering point; eye and focus follow their targets; the view is rebuilt.
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 #include "simulation/smoothed_point.h"
 
 struct CameraOrbitRecord {

@@ -2,7 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 #include "simulation/physics_world.h"
 #include "simulation/player_movement.h"
 

@@ -2,7 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "app/debug_console.h"
+#include "services/debug_console.h"
 
 btDiscreteDynamicsWorld* PhysicsWorld = nullptr;
 PhysicsBody* PlayerBody = nullptr;

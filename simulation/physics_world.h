@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 #include "platform/status.h"
 
 class btDiscreteDynamicsWorld;

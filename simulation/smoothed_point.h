@@ -1,6 +1,6 @@
 #pragma once
 // A point that follows its target at a rate independent of the frame rate.
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 
 struct SmoothedPoint {
     Float3 current;

@@ -8,9 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/settings.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
 #include "graphics/device.h"
@@ -19,6 +17,8 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "services/app_state.h"
+#include "services/settings.h"
 #include "unit/fakes/fakes.h"
 
 namespace {

@@ -9,12 +9,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/app_state.h"
-#include "app/process_records.h"
 #include "gpu/gl_test_context.h"
 #include "graphics/shader_programs.h"
 #include "platform/font_wrapper.h"
 #include "platform/sdl_gl/gl_shared.h"
+#include "services/app_state.h"
 #include "unit/fakes/fakes.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/entry.h"
 #include "gpu/test_display.h"
+#include "services/app_state.h"
 #include "unit/fakes/fakes.h"
 
 TEST(StartWithoutGl45, DeviceStageReportsUnsupportedThenTheStageBox) {

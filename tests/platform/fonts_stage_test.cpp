@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/app_state.h"
 #include "graphics/fonts.h"
+#include "services/app_state.h"
 #include "unit/fakes/fakes.h"
 
 namespace {

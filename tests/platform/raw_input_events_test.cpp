@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/mouse_motion.h"
 #include "input/input_tables.h"
 #include "input/raw_input_handler.h"
 #include "platform/raw_input.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include "services/mouse_motion.h"
 
 namespace {
 constexpr uint32_t HeaderSize = sizeof(RawInputHeader);

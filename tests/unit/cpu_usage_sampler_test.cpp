@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/cpu_usage_sampler.h"
+#include "services/cpu_usage_sampler.h"
 #include "unit/fakes/fakes.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/debug_console.h"
-#include "app/frame_clock.h"
-#include "app/mouse_motion.h"
-#include "app/settings.h"
+#include "services/debug_console.h"
+#include "services/frame_clock.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
 #include "unit/fakes/fakes.h"
 
 namespace {

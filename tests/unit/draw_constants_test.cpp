@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/draw_buffers.h"
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 
 namespace {
 Matrix4 Numbered(float first) {

@@ -2,10 +2,10 @@
 
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/failure_report.h"
-#include "app/settings.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
+#include "services/settings.h"
 #include "unit/fakes/fakes.h"
 
 namespace {

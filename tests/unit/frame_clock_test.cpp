@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/frame_clock.h"
+#include "services/frame_clock.h"
 
 namespace {
 struct Tick {

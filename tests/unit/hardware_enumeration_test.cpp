@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/debug_console.h"
-#include "app/failure_report.h"
-#include "app/settings.h"
 #include "graphics/hardware_enumeration.h"
+#include "services/debug_console.h"
+#include "services/failure_report.h"
+#include "services/settings.h"
 #include "unit/fakes/fake_display.h"
 #include "unit/fakes/fakes.h"
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
-#include "app/mouse_motion.h"
-#include "app/settings.h"
 #include "input/button_states.h"
 #include "input/controller_poll.h"
 #include "input/input_stage.h"
 #include "input/input_tables.h"
 #include "input/raw_input_handler.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
 #include "unit/fakes/fakes.h"
 #include "unit/fakes/input_fakes.h"
 

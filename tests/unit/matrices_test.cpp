@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 
 namespace {
 void ExpectRow(const Float4& v, float x, float y, float z, float w, float tolerance = 1e-6f) {

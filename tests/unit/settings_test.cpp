@@ -5,8 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/process_records.h"
-#include "app/settings.h"
+#include "services/cpu_usage_sampler.h"
+#include "services/settings.h"
 
 namespace fs = std::filesystem;
 

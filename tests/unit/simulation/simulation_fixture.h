@@ -5,9 +5,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "app/mouse_motion.h"
-#include "app/settings.h"
 #include "input/input_state.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
 #include "simulation/camera.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_world.h"

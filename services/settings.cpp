@@ -1,10 +1,10 @@
-#include "app/settings.h"
+#include "services/settings.h"
 
 #include <cstdlib>
 #include <cwctype>
 
-#include "app/process_records.h"
 #include "platform/profile.h"
+#include "services/cpu_usage_sampler.h"
 
 SettingsRecord Settings;
 

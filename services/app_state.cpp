@@ -1,5 +1,5 @@
-#include "app/app_state.h"
-#include "app/mouse_motion.h"
+#include "services/app_state.h"
+#include "services/mouse_motion.h"
 
 WindowHandle MainWindow = nullptr;
 Status LastStatus = StatusOk;

@@ -30,3 +30,6 @@ class CpuUsageSampler {
     std::atomic<int32_t> busy{0};
     uint8_t limit = 100;
 };
+
+// The process's sampler, built before the entry runs.
+extern CpuUsageSampler CpuUsage;

@@ -1,4 +1,4 @@
-#include "app/frame_clock.h"
+#include "services/frame_clock.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "graphics/matrices.h"
+#include "math/matrices.h"
 
 #include <cmath>
 

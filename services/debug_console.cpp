@@ -1,11 +1,11 @@
-#include "app/debug_console.h"
+#include "services/debug_console.h"
 
 #include <cwchar>
 
-#include "app/frame_clock.h"
-#include "app/mouse_motion.h"
-#include "app/settings.h"
 #include "platform/console.h"
+#include "services/frame_clock.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
 
 DebugConsoleRecord DebugConsole;
 

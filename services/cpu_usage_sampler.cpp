@@ -1,4 +1,4 @@
-#include "app/cpu_usage_sampler.h"
+#include "services/cpu_usage_sampler.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "app/failure_report.h"
+#include "services/failure_report.h"
 
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/debug_console.h"
 #include "platform/message_box.h"
+#include "services/app_state.h"
+#include "services/debug_console.h"
 
 namespace {
 struct FailureEntry {
