@@ -14,82 +14,9 @@
 #include "platform/gamepad.h"
 #include "platform/raw_input.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include "platform/virtual_pads.h"
 
 namespace {
-constexpr uint32_t HeaderSize = sizeof(RawInputHeader);
-
-// A virtual game controller with every button and axis of SDL's controller layout; the test
-// holds it open to set its values.
-struct VirtualPad {
-    SDL_Joystick* joystick = nullptr;
-    SDL_JoystickID instance = -1;
-};
-
-VirtualPad Attach(const char* name) {
-    SDL_VirtualJoystickDesc desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    VirtualPad pad;
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(device, 0) << SDL_GetError();
-    pad.joystick = SDL_JoystickOpen(device);
-    EXPECT_NE(pad.joystick, nullptr) << SDL_GetError();
-    pad.instance = SDL_JoystickInstanceID(pad.joystick);
-    // A virtual trigger at rest sits at the bottom of its raw range.
-    SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MIN);
-    SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN);
-    return pad;
-}
-
-void Detach(VirtualPad& pad) {
-    if (pad.joystick == nullptr) {
-        return;
-    }
-    SDL_JoystickClose(pad.joystick);
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-        if (SDL_JoystickGetDeviceInstanceID(device) == pad.instance) {
-            SDL_JoystickDetachVirtual(device);
-        }
-    }
-    pad.joystick = nullptr;
-}
-
-void SetButton(const VirtualPad& pad, SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(pad.joystick, button, down ? 1 : 0);
-}
-
-void SetAxis(const VirtualPad& pad, SDL_GameControllerAxis axis, int16_t value) {
-    SDL_JoystickSetVirtualAxis(pad.joystick, axis, value);
-}
-
-// Takes every pending message as the frame loop's drain does, handing input messages to the
-// input handler; returns the controller changes the HID reports carried.
-std::vector<RawControllerChange> Drain() {
-    std::vector<RawControllerChange> changes;
-    WindowMessage message;
-    while (PeekWindowMessage(&message)) {
-        if (message.message != WindowMessageInput) {
-            continue;
-        }
-        RawInputReport report;
-        uint32_t size = sizeof report;
-        if (ReadRawInputReport(message.lParam, &report, &size, HeaderSize) == size &&
-            report.header.type == RawInputTypeHid) {
-            EXPECT_EQ(report.data.hid.count, 1u);
-            EXPECT_EQ(report.data.hid.sizeHid, sizeof(RawControllerChange));
-            RawControllerChange change;
-            std::memcpy(&change, report.data.hid.rawData, sizeof change);
-            changes.push_back(change);
-        }
-        HandleRawInput(message);
-    }
-    return changes;
-}
-
 bool Contains(const std::vector<RawControllerChange>& changes, uint8_t kind,
               SDL_JoystickID controller) {
     for (const RawControllerChange& change : changes) {
@@ -110,15 +37,6 @@ GamepadState Read(uint32_t index, Status* status = nullptr) {
     return state;
 }
 
-void EndFrame() {
-    RollOverInput();
-    for (ControllerSlot& slot : ControllerSlots) {
-        if (slot.connected) {
-            RollOverController(slot);
-        }
-    }
-}
-
 // What the input stage saw of a controller plugged in before it ran.
 struct EarlyControllerRecord {
     SDL_JoystickID instance = -1;
@@ -132,33 +50,28 @@ EarlyControllerRecord EarlyController;
 class VirtualControllers : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(EnsureSdlVideo()) << SDL_GetError();
-        BuildInputTables();
-        for (ControllerSlot& slot : ControllerSlots) {
-            BuildControllerSlot(slot);
-        }
+        ASSERT_TRUE(SetUpInputWithoutDisplay()) << SDL_GetError();
         // A controller already plugged in when the input stage runs.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        VirtualPad early = Attach("early pad");
+        VirtualPad early = AttachPad("early pad");
         EarlyController.instance = early.instance;
         EarlyController.stage = RegisterInputDevices();
         for (uint32_t i = 0; i < GamepadSlotCount; ++i) {
             EarlyController.connectedAtStage[i] = ControllerSlots[i].connected != 0;
         }
-        EarlyController.firstDrain = Drain();
-        Detach(early);
-        Drain();
+        EarlyController.firstDrain = DrainMessages();
+        DetachPad(early);
+        DrainMessages();
         Read(0, &EarlyController.afterUnplug);
-        EndFrame();
+        EndInputFrame();
     }
 
     void TearDown() override {
         for (VirtualPad* pad : {&first, &second, &third}) {
-            Detach(*pad);
+            DetachPad(*pad);
         }
-        Drain();
-        EndFrame();
+        DrainMessages();
+        EndInputFrame();
     }
 
     VirtualPad first;
@@ -183,8 +96,8 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     Read(0, &status);
     EXPECT_EQ(status, GamepadNotConnected);
 
-    first = Attach("first pad");
-    std::vector<RawControllerChange> changes = Drain();
+    first = AttachPad("first pad");
+    std::vector<RawControllerChange> changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAdded, first.instance));
     GamepadState state = Read(0, &status);
     EXPECT_EQ(status, StatusOk);
@@ -199,9 +112,9 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(Read(0).packetNumber, restPacket) << "an unchanged state keeps its packet number";
 
     // A and B.
-    SetButton(first, SDL_CONTROLLER_BUTTON_A, true);
-    SetButton(first, SDL_CONTROLLER_BUTTON_B, true);
-    changes = Drain();
+    SetPadButton(first, SDL_CONTROLLER_BUTTON_A, true);
+    SetPadButton(first, SDL_CONTROLLER_BUTTON_B, true);
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerButton, first.instance));
     state = Read(0);
     EXPECT_EQ(state.buttons, 0x1000 | 0x2000);
@@ -209,16 +122,16 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(ControllerSlots[0].buttons[AButton]->state, Pressed);
     EXPECT_EQ(ControllerSlots[0].buttons[BButton]->state, Pressed);
     EXPECT_EQ(ControllerSlots[0].buttons[XButton]->state, Up);
-    EndFrame();
+    EndInputFrame();
     EXPECT_EQ(ControllerSlots[0].buttons[AButton]->state, Held);
 
     // Both sticks to opposite corners; SDL's y grows downwards, the state's upwards.
-    SetAxis(first, SDL_CONTROLLER_AXIS_LEFTX, INT16_MAX);
-    SetAxis(first, SDL_CONTROLLER_AXIS_LEFTY, INT16_MIN); // full up
-    SetAxis(first, SDL_CONTROLLER_AXIS_RIGHTX, INT16_MIN);
-    SetAxis(first, SDL_CONTROLLER_AXIS_RIGHTY, INT16_MAX); // full down
-    SetAxis(first, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MAX);
-    changes = Drain();
+    SetPadAxis(first, SDL_CONTROLLER_AXIS_LEFTX, INT16_MAX);
+    SetPadAxis(first, SDL_CONTROLLER_AXIS_LEFTY, INT16_MIN); // full up
+    SetPadAxis(first, SDL_CONTROLLER_AXIS_RIGHTX, INT16_MIN);
+    SetPadAxis(first, SDL_CONTROLLER_AXIS_RIGHTY, INT16_MAX); // full down
+    SetPadAxis(first, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MAX);
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAxis, first.instance));
     state = Read(0);
     EXPECT_EQ(state.thumbLX, 32767);
@@ -238,30 +151,30 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(slot.buttons[RightTriggerButton]->state, Up);
 
     // A light touch of the right trigger already reads as pressed.
-    SetAxis(first, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN + 1024);
-    Drain();
+    SetPadAxis(first, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN + 1024);
+    DrainMessages();
     state = Read(0);
     EXPECT_GT(state.rightTrigger, 0);
     EXPECT_LT(state.rightTrigger, 16);
     EXPECT_EQ(slot.buttons[RightTriggerButton]->state, Pressed);
 
     // Unplugged with A and B down: the slot empties and the records keep their states.
-    EndFrame();
-    Detach(first);
-    changes = Drain();
+    EndInputFrame();
+    DetachPad(first);
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerRemoved, first.instance));
     Read(0, &status);
     EXPECT_EQ(status, GamepadNotConnected);
     EXPECT_FALSE(slot.connected);
     EXPECT_EQ(slot.rawState.buttons, 0);
-    EndFrame();
+    EndInputFrame();
     EXPECT_EQ(slot.buttons[AButton]->state, Held);
     EXPECT_EQ(slot.buttons[BButton]->state, Held);
 
     // A second controller takes the freed slot.
-    second = Attach("second pad");
-    SetButton(second, SDL_CONTROLLER_BUTTON_Y, true);
-    changes = Drain();
+    second = AttachPad("second pad");
+    SetPadButton(second, SDL_CONTROLLER_BUTTON_Y, true);
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAdded, second.instance));
     state = Read(0, &status);
     EXPECT_EQ(status, StatusOk);
@@ -272,27 +185,27 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
 }
 
 TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
-    first = Attach("first pad");
-    Drain();
-    second = Attach("second pad");
-    Drain();
-    SetButton(second, SDL_CONTROLLER_BUTTON_X, true);
-    SetButton(first, SDL_CONTROLLER_BUTTON_START, true);
-    Drain();
+    first = AttachPad("first pad");
+    DrainMessages();
+    second = AttachPad("second pad");
+    DrainMessages();
+    SetPadButton(second, SDL_CONTROLLER_BUTTON_X, true);
+    SetPadButton(first, SDL_CONTROLLER_BUTTON_START, true);
+    DrainMessages();
     EXPECT_EQ(Read(0).buttons, 0x0010);
     EXPECT_EQ(Read(1).buttons, 0x4000);
 
-    Detach(first);
-    Drain();
+    DetachPad(first);
+    DrainMessages();
     Status status = StatusOk;
     Read(0, &status);
     EXPECT_EQ(status, GamepadNotConnected);
     EXPECT_EQ(Read(1, &status).buttons, 0x4000) << "the second controller stays in slot 1";
     EXPECT_EQ(status, StatusOk);
 
-    third = Attach("third pad");
-    SetButton(third, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    Drain();
+    third = AttachPad("third pad");
+    SetPadButton(third, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    DrainMessages();
     EXPECT_EQ(Read(0).buttons, 0x0004) << "a new controller takes the lowest free slot";
     EXPECT_EQ(Read(1).buttons, 0x4000);
     Read(2, &status);
@@ -302,8 +215,8 @@ TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
 }
 
 TEST_F(VirtualControllers, EveryButtonHasItsBit) {
-    first = Attach("first pad");
-    Drain();
+    first = AttachPad("first pad");
+    DrainMessages();
     const struct {
         SDL_GameControllerButton button;
         uint16_t bit;
@@ -323,11 +236,11 @@ TEST_F(VirtualControllers, EveryButtonHasItsBit) {
                    {SDL_CONTROLLER_BUTTON_Y, 0x8000},
                    {SDL_CONTROLLER_BUTTON_GUIDE, 0}};
     for (const auto& b : buttons) {
-        SetButton(first, b.button, true);
-        Drain();
+        SetPadButton(first, b.button, true);
+        DrainMessages();
         EXPECT_EQ(Read(0).buttons, b.bit) << int(b.button);
-        SetButton(first, b.button, false);
-        Drain();
+        SetPadButton(first, b.button, false);
+        DrainMessages();
     }
 }
 } // namespace
