@@ -19,7 +19,8 @@ bool SetUpInputWithoutDisplay();
 
 // Attaches a virtual joystick with every button and axis of SDL's controller layout. Of the
 // game-controller type SDL maps it by itself; of another type it is a plain joystick that
-// needs a mapping from elsewhere. Triggers start at rest.
+// needs a mapping from elsewhere, and it carries a USB vendor and product of no known device
+// as a real one would. Triggers start at rest.
 VirtualPad AttachPad(const char* name, SDL_JoystickType type = SDL_JOYSTICK_TYPE_GAMECONTROLLER);
 // Closes the test's handle and unplugs the joystick; nothing for a pad never attached.
 void DetachPad(VirtualPad& pad);
