@@ -19,7 +19,8 @@
 #include "input/input_stage.h"
 #include "input/input_state.h"
 #include "platform/gamepad.h"
-#include "platform/virtual_pads.h"
+#include "platform/input_frames.h"
+#include "platform/virtual_pad.h"
 
 namespace {
 constexpr const char* PadName = "Velmora Test Stick";
@@ -86,7 +87,7 @@ void CheckCase(const MappingCase& mappingCase) {
         Fail("SDL did not start: %s", SDL_GetError());
         return;
     }
-    VirtualPad early = AttachPad(PadName, SDL_JOYSTICK_TYPE_UNKNOWN);
+    VirtualPad early = Attach(PadName, SDL_JOYSTICK_TYPE_UNKNOWN);
     WriteMappingFile(mappingCase.file, GuidOf(early));
 
     if (RegisterInputDevices() != StatusOk) {
@@ -99,8 +100,8 @@ void CheckCase(const MappingCase& mappingCase) {
         Fail("slot 0 connected: %d", ControllerSlots[0].connected);
     }
     // Through the mapping, the joystick's button 3 is A and its button 6 is Start.
-    SetPadButton(early, 3, true);
-    SetPadButton(early, 6, true);
+    SDL_JoystickSetVirtualButton(early.joystick, 3, 1);
+    SDL_JoystickSetVirtualButton(early.joystick, 6, 1);
     DrainMessages();
     GamepadState state;
     const Status status = ReadGamepadState(0, &state);
@@ -112,13 +113,13 @@ void CheckCase(const MappingCase& mappingCase) {
     }
 
     // A second joystick of the same kind plugged in while the program runs.
-    VirtualPad late = AttachPad(PadName, SDL_JOYSTICK_TYPE_UNKNOWN);
+    VirtualPad late = Attach(PadName, SDL_JOYSTICK_TYPE_UNKNOWN);
     DrainMessages();
     if ((ControllerSlots[1].connected != 0) != mappingCase.mapped) {
         Fail("slot 1 connected: %d", ControllerSlots[1].connected);
     }
-    DetachPad(late);
-    DetachPad(early);
+    Detach(late);
+    Detach(early);
     DrainMessages();
     if (ControllerSlots[0].connected != 0 || ControllerSlots[1].connected != 0) {
         Fail("a slot stays connected after unplugging");

@@ -18,8 +18,9 @@
 #include "input/input_stage.h"
 #include "input/input_tables.h"
 #include "platform/gamepad.h"
+#include "platform/input_frames.h"
 #include "platform/sdl_gl/sdl_video.h"
-#include "platform/virtual_pads.h"
+#include "platform/virtual_pad.h"
 
 namespace {
 constexpr int Cycles = 100;
@@ -114,8 +115,8 @@ class ControllerHotPlug : public ::testing::Test {
         plugged.slot = LowestFreeSlot();
         plugged.button = UnusedButton(random);
         const std::string name = "pad " + std::to_string(++plugCount);
-        plugged.pad = AttachPad(name.c_str());
-        SetPadButton(plugged.pad, PadButtons[plugged.button].button, true);
+        plugged.pad = Attach(name.c_str());
+        SetButton(plugged.pad, PadButtons[plugged.button].button, true);
         pads.push_back(plugged);
         trace += " +" + std::to_string(plugged.slot);
     }
@@ -123,7 +124,7 @@ class ControllerHotPlug : public ::testing::Test {
     void Unplug(size_t which) {
         trace += " -" + std::to_string(pads[which].slot);
         gone.push_back(pads[which].pad.instance);
-        DetachPad(pads[which].pad);
+        Detach(pads[which].pad);
         pads.erase(pads.begin() + static_cast<std::ptrdiff_t>(which));
     }
 

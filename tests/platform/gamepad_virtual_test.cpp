@@ -12,9 +12,10 @@
 #include "input/input_tables.h"
 #include "input/raw_input_handler.h"
 #include "platform/gamepad.h"
+#include "platform/input_frames.h"
 #include "platform/raw_input.h"
 #include "platform/sdl_gl/sdl_video.h"
-#include "platform/virtual_pads.h"
+#include "platform/virtual_pad.h"
 
 namespace {
 bool Contains(const std::vector<RawControllerChange>& changes, uint8_t kind,
@@ -53,14 +54,14 @@ class VirtualControllers : public ::testing::Test {
         ASSERT_TRUE(SetUpInputWithoutDisplay()) << SDL_GetError();
         // A controller already plugged in when the input stage runs.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        VirtualPad early = AttachPad("early pad");
+        VirtualPad early = Attach("early pad");
         EarlyController.instance = early.instance;
         EarlyController.stage = RegisterInputDevices();
         for (uint32_t i = 0; i < GamepadSlotCount; ++i) {
             EarlyController.connectedAtStage[i] = ControllerSlots[i].connected != 0;
         }
         EarlyController.firstDrain = DrainMessages();
-        DetachPad(early);
+        Detach(early);
         DrainMessages();
         Read(0, &EarlyController.afterUnplug);
         EndInputFrame();
@@ -68,7 +69,7 @@ class VirtualControllers : public ::testing::Test {
 
     void TearDown() override {
         for (VirtualPad* pad : {&first, &second, &third}) {
-            DetachPad(*pad);
+            Detach(*pad);
         }
         DrainMessages();
         EndInputFrame();
@@ -96,7 +97,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     Read(0, &status);
     EXPECT_EQ(status, GamepadNotConnected);
 
-    first = AttachPad("first pad");
+    first = Attach("first pad");
     std::vector<RawControllerChange> changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAdded, first.instance));
     GamepadState state = Read(0, &status);
@@ -112,8 +113,8 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(Read(0).packetNumber, restPacket) << "an unchanged state keeps its packet number";
 
     // A and B.
-    SetPadButton(first, SDL_CONTROLLER_BUTTON_A, true);
-    SetPadButton(first, SDL_CONTROLLER_BUTTON_B, true);
+    SetButton(first, SDL_CONTROLLER_BUTTON_A, true);
+    SetButton(first, SDL_CONTROLLER_BUTTON_B, true);
     changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerButton, first.instance));
     state = Read(0);
@@ -126,11 +127,11 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(ControllerSlots[0].buttons[AButton]->state, Held);
 
     // Both sticks to opposite corners; SDL's y grows downwards, the state's upwards.
-    SetPadAxis(first, SDL_CONTROLLER_AXIS_LEFTX, INT16_MAX);
-    SetPadAxis(first, SDL_CONTROLLER_AXIS_LEFTY, INT16_MIN); // full up
-    SetPadAxis(first, SDL_CONTROLLER_AXIS_RIGHTX, INT16_MIN);
-    SetPadAxis(first, SDL_CONTROLLER_AXIS_RIGHTY, INT16_MAX); // full down
-    SetPadAxis(first, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MAX);
+    SetAxis(first, SDL_CONTROLLER_AXIS_LEFTX, INT16_MAX);
+    SetAxis(first, SDL_CONTROLLER_AXIS_LEFTY, INT16_MIN); // full up
+    SetAxis(first, SDL_CONTROLLER_AXIS_RIGHTX, INT16_MIN);
+    SetAxis(first, SDL_CONTROLLER_AXIS_RIGHTY, INT16_MAX); // full down
+    SetAxis(first, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MAX);
     changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAxis, first.instance));
     state = Read(0);
@@ -151,7 +152,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(slot.buttons[RightTriggerButton]->state, Up);
 
     // A light touch of the right trigger already reads as pressed.
-    SetPadAxis(first, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN + 1024);
+    SetAxis(first, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN + 1024);
     DrainMessages();
     state = Read(0);
     EXPECT_GT(state.rightTrigger, 0);
@@ -160,7 +161,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
 
     // Unplugged with A and B down: the slot empties and the records keep their states.
     EndInputFrame();
-    DetachPad(first);
+    Detach(first);
     changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerRemoved, first.instance));
     Read(0, &status);
@@ -172,8 +173,8 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(slot.buttons[BButton]->state, Held);
 
     // A second controller takes the freed slot.
-    second = AttachPad("second pad");
-    SetPadButton(second, SDL_CONTROLLER_BUTTON_Y, true);
+    second = Attach("second pad");
+    SetButton(second, SDL_CONTROLLER_BUTTON_Y, true);
     changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAdded, second.instance));
     state = Read(0, &status);
@@ -185,17 +186,17 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
 }
 
 TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
-    first = AttachPad("first pad");
+    first = Attach("first pad");
     DrainMessages();
-    second = AttachPad("second pad");
+    second = Attach("second pad");
     DrainMessages();
-    SetPadButton(second, SDL_CONTROLLER_BUTTON_X, true);
-    SetPadButton(first, SDL_CONTROLLER_BUTTON_START, true);
+    SetButton(second, SDL_CONTROLLER_BUTTON_X, true);
+    SetButton(first, SDL_CONTROLLER_BUTTON_START, true);
     DrainMessages();
     EXPECT_EQ(Read(0).buttons, 0x0010);
     EXPECT_EQ(Read(1).buttons, 0x4000);
 
-    DetachPad(first);
+    Detach(first);
     DrainMessages();
     Status status = StatusOk;
     Read(0, &status);
@@ -203,8 +204,8 @@ TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
     EXPECT_EQ(Read(1, &status).buttons, 0x4000) << "the second controller stays in slot 1";
     EXPECT_EQ(status, StatusOk);
 
-    third = AttachPad("third pad");
-    SetPadButton(third, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    third = Attach("third pad");
+    SetButton(third, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     DrainMessages();
     EXPECT_EQ(Read(0).buttons, 0x0004) << "a new controller takes the lowest free slot";
     EXPECT_EQ(Read(1).buttons, 0x4000);
@@ -215,7 +216,7 @@ TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
 }
 
 TEST_F(VirtualControllers, EveryButtonHasItsBit) {
-    first = AttachPad("first pad");
+    first = Attach("first pad");
     DrainMessages();
     const struct {
         SDL_GameControllerButton button;
@@ -236,10 +237,10 @@ TEST_F(VirtualControllers, EveryButtonHasItsBit) {
                    {SDL_CONTROLLER_BUTTON_Y, 0x8000},
                    {SDL_CONTROLLER_BUTTON_GUIDE, 0}};
     for (const auto& b : buttons) {
-        SetPadButton(first, b.button, true);
+        SetButton(first, b.button, true);
         DrainMessages();
         EXPECT_EQ(Read(0).buttons, b.bit) << int(b.button);
-        SetPadButton(first, b.button, false);
+        SetButton(first, b.button, false);
         DrainMessages();
     }
 }
