@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -29,15 +30,9 @@ bool GraphicsUp = false;
 
 bool EnsureDisplay() {
     if (!DisplayUp) {
-        DisplayUp = StartTestDisplay(Width, Height);
-        Settings = SettingsRecord{};
-        Settings.WindowWidth = Width;
-        Settings.WindowHeight = Height;
-        Settings.AspectRatio = static_cast<float>(Width) / static_cast<float>(Height);
-        CreateMainWindow(nullptr);
-        ShowPlatformWindow(MainWindow, ShowCommandNormal);
+        DisplayUp = StartTestDisplay(Width, Height) && ShowTestMainWindow(Width, Height);
     }
-    return DisplayUp && MainWindow != nullptr;
+    return DisplayUp;
 }
 
 bool EnsureGraphics() {

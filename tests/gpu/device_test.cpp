@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -86,13 +87,7 @@ class GraphicsDevice : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(StartTestDisplay(1600, 900));
-        Settings = SettingsRecord{};
-        Settings.WindowWidth = Width;
-        Settings.WindowHeight = Height;
-        Settings.AspectRatio = static_cast<float>(Width) / static_cast<float>(Height);
-        CreateMainWindow(nullptr);
-        ASSERT_NE(MainWindow, nullptr);
-        ShowPlatformWindow(MainWindow, ShowCommandNormal);
+        ASSERT_TRUE(ShowTestMainWindow(Width, Height));
         ASSERT_EQ(EnumerateHardware(), StatusOk);
         ASSERT_EQ(InitializeD3D11(), StatusOk);
         ASSERT_EQ(LoadStartingGraphics(), StatusOk);

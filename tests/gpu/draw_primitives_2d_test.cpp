@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/main_window.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -21,8 +21,6 @@
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
 #include "graphics/shader_programs.h"
-#include "services/app_state.h"
-#include "services/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -94,13 +92,7 @@ class Primitives2D : public testing::Test {
                  fs::path(workDir) / "Shaders", fs::copy_options::recursive);
         fs::current_path(workDir);
 
-        Settings = SettingsRecord{};
-        Settings.WindowWidth = Width;
-        Settings.WindowHeight = Height;
-        Settings.AspectRatio = static_cast<float>(Width) / static_cast<float>(Height);
-        CreateMainWindow(nullptr);
-        ASSERT_NE(MainWindow, nullptr);
-        ShowPlatformWindow(MainWindow, ShowCommandNormal);
+        ASSERT_TRUE(ShowTestMainWindow(Width, Height));
         ASSERT_EQ(EnumerateHardware(), StatusOk);
         ASSERT_EQ(InitializeD3D11(), StatusOk);
         ASSERT_EQ(LoadShaders(), StatusOk);
