@@ -7,8 +7,8 @@
 #include "platform/gpu.h"
 #include "platform/status.h"
 
-// Writes bytes of data into buffer through discard mapping; when the mapping fails the copy
-// is skipped and the buffer keeps its previous content.
+// Writes bytes to the start of buffer through discard mapping; when the mapping fails the
+// copy is skipped and the buffer keeps its old content.
 void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes);
 
 // Writes one DrawConstants (the three matrices transposed, then the tint). Returns the

@@ -4,59 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
-#include "gpu/test_display.h"
-#include "gpu/test_window.h"
-#include "graphics/device.h"
-#include "graphics/draw_buffers.h"
+#include "gpu/panel_device.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/draw_primitives_2d.h"
-#include "graphics/frame.h"
-#include "graphics/hardware_enumeration.h"
-#include "graphics/shader_programs.h"
-
-namespace fs = std::filesystem;
 
 namespace {
-constexpr int Width = 800;
-constexpr int Height = 600;
+constexpr int Width = PanelWidth;
+constexpr int Height = PanelHeight;
 constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Float4 Red{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Float4 Blue{0.0f, 0.0f, 1.0f, 1.0f};
-constexpr uint32_t ClearPixel = 0x00336600; // (0, 51, 102, 0) as 0xRRGGBBAA
-
-// The colour target, 0xRRGGBBAA per pixel, the top row first.
-struct Picture {
-    std::vector<uint32_t> pixels;
-    uint32_t At(int column, int row) const {
-        return pixels[static_cast<size_t>(row) * Width + static_cast<size_t>(column)];
-    }
-};
-
-Picture ReadPicture() {
-    std::vector<uint8_t> rgba(size_t{Width} * Height * 4);
-    EXPECT_EQ(ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0,
-                                     0, Width, Height, rgba.data()),
-              StatusOk);
-    Picture picture;
-    picture.pixels.resize(size_t{Width} * Height);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        picture.pixels[i] = uint32_t{rgba[i * 4]} << 24 | uint32_t{rgba[i * 4 + 1]} << 16 |
-                            uint32_t{rgba[i * 4 + 2]} << 8 | rgba[i * 4 + 3];
-    }
-    return picture;
-}
-
-int Channel(uint32_t pixel, int index) {
-    return static_cast<int>((pixel >> (24 - 8 * index)) & 0xFF);
-}
+constexpr Rgb ClearRgb{0, 51, 102};
 
 // Screen space of a pixel's centre: origin at the window centre, y up.
 double CentreX(int column) {
@@ -81,50 +41,16 @@ std::ostream& operator<<(std::ostream& out, const LineCase& c) {
 
 class Primitives2D : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(StartTestDisplay(1600, 900));
-        // The program reads its shaders from Shaders/ in its working folder.
-        originalDir = fs::current_path();
-        char pattern[] = "/tmp/velmora-primitives-XXXXXX";
-        workDir = mkdtemp(pattern);
-        const char* sourceDir = std::getenv("VELMORA_SOURCE_DIR");
-        fs::copy(fs::path(sourceDir != nullptr ? sourceDir : ".") / "Shaders",
-                 fs::path(workDir) / "Shaders", fs::copy_options::recursive);
-        fs::current_path(workDir);
-
-        ASSERT_TRUE(ShowTestMainWindow(Width, Height));
-        ASSERT_EQ(EnumerateHardware(), StatusOk);
-        ASSERT_EQ(InitializeD3D11(), StatusOk);
-        ASSERT_EQ(LoadShaders(), StatusOk);
-        ASSERT_EQ(LoadStartingGraphics(), StatusOk);
-        ready = true;
-    }
-
-    static void TearDownTestSuite() {
-        if (ready) {
-            CleanD3D11();
-        }
-        fs::current_path(originalDir);
-        fs::remove_all(workDir);
-        StopTestDisplay();
-    }
-
-    // A cleared frame in the screen-space state the frame's HUD steps draw in.
+    static void SetUpTestSuite() { ready = StartPanelDevice(); }
+    static void TearDownTestSuite() { StopPanelDevice(); }
     void SetUp() override {
-        ASSERT_TRUE(ready);
-        BeginFrame();
-        BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
-        BindShaderProgram(PlainProgram);
+        ASSERT_TRUE(ready) << "no display, device, shaders or buffers";
+        BeginScreenSpaceFrame();
     }
-
     static bool ready;
-    static fs::path originalDir;
-    static std::string workDir;
 };
 
 bool Primitives2D::ready = false;
-fs::path Primitives2D::originalDir;
-std::string Primitives2D::workDir;
 
 TEST_F(Primitives2D, LineLightsABandOfItsThicknessCentredOnTheSegmentAndNoFurther) {
     const double cos30 = std::cos(M_PI / 6.0);
@@ -140,9 +66,9 @@ TEST_F(Primitives2D, LineLightsABandOfItsThicknessCentredOnTheSegmentAndNoFurthe
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c);
-        BeginFrame();
+        BeginScreenSpaceFrame();
         DrawLine2D(c.thickness, c.x1, c.y1, c.x2, c.y2, Red, Blue, White);
-        const Picture picture = ReadPicture();
+        const Frame picture = ReadFrame();
 
         const double dx = double{c.x2} - c.x1;
         const double dy = double{c.y2} - c.y1;
@@ -160,7 +86,7 @@ TEST_F(Primitives2D, LineLightsABandOfItsThicknessCentredOnTheSegmentAndNoFurthe
                 const double py = CentreY(row) - c.y1;
                 const double along = px * ux + py * uy;
                 const double across = std::abs(px * uy - py * ux);
-                const bool isLit = picture.At(column, row) != ClearPixel;
+                const bool isLit = picture.AtPixel(column, row) != ClearRgb;
                 const bool inside = across < half - Edge && along > Edge && along < length - Edge;
                 const bool outside = across > half + Edge || along < -Edge || along > length + Edge;
                 missing += inside && !isLit ? 1 : 0;
@@ -183,15 +109,15 @@ TEST_F(Primitives2D, AxisAlignedLineOfThicknessTIsExactlyTPixelsAcross) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.thickness);
         SCOPED_TRACE(c.y);
-        BeginFrame();
+        BeginScreenSpaceFrame();
         DrawLine2D(c.thickness, -100.0f, c.y, 100.0f, c.y, Red, Red, White);
-        const Picture picture = ReadPicture();
+        const Frame picture = ReadFrame();
         int rows = 0;
         int lit = 0;
         for (int row = 0; row < Height; ++row) {
-            rows += picture.At(Width / 2, row) != ClearPixel ? 1 : 0;
+            rows += picture.AtPixel(Width / 2, row) != ClearRgb ? 1 : 0;
             for (int column = 0; column < Width; ++column) {
-                lit += picture.At(column, row) != ClearPixel ? 1 : 0;
+                lit += picture.AtPixel(column, row) != ClearRgb ? 1 : 0;
             }
         }
         EXPECT_EQ(rows, static_cast<int>(c.thickness));
@@ -201,17 +127,17 @@ TEST_F(Primitives2D, AxisAlignedLineOfThicknessTIsExactlyTPixelsAcross) {
 
 TEST_F(Primitives2D, LineIsShadedFromItsStartColourToItsEndColour) {
     DrawLine2D(10.0f, -200.0f, 0.0f, 200.0f, 0.0f, Red, Blue, White);
-    const Picture picture = ReadPicture();
+    const Frame picture = ReadFrame();
     const int row = Height / 2;
-    const uint32_t start = picture.At(Width / 2 - 199, row);
-    const uint32_t middle = picture.At(Width / 2, row);
-    const uint32_t end = picture.At(Width / 2 + 198, row);
-    EXPECT_GE(Channel(start, 0), 252);
-    EXPECT_LE(Channel(start, 2), 3);
-    EXPECT_NEAR(Channel(middle, 0), 128, 2);
-    EXPECT_NEAR(Channel(middle, 2), 128, 2);
-    EXPECT_LE(Channel(end, 0), 3);
-    EXPECT_GE(Channel(end, 2), 252);
+    const Rgb start = picture.AtPixel(Width / 2 - 199, row);
+    const Rgb middle = picture.AtPixel(Width / 2, row);
+    const Rgb end = picture.AtPixel(Width / 2 + 198, row);
+    EXPECT_GE(start.r, 252);
+    EXPECT_LE(start.b, 3);
+    EXPECT_NEAR(middle.r, 128, 2);
+    EXPECT_NEAR(middle.b, 128, 2);
+    EXPECT_LE(end.r, 3);
+    EXPECT_GE(end.b, 252);
 }
 
 TEST_F(Primitives2D, HalfTransparentOutlineBlendsEveryPixelOnceWithClosedCorners) {
@@ -233,14 +159,14 @@ TEST_F(Primitives2D, HalfTransparentOutlineBlendsEveryPixelOnceWithClosedCorners
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The colour of one blend over the clear colour, from a plain rectangle.
-        BeginFrame();
+        BeginScreenSpaceFrame();
         DrawRect2D(10.0f, 10.0f, 0.0f, 0.0f, halfRed, White);
-        const uint32_t once = ReadPicture().At(Width / 2 + 5, Height / 2 - 5);
-        ASSERT_NE(once, ClearPixel);
+        const Rgb once = ReadFrame().AtPixel(Width / 2 + 5, Height / 2 - 5);
+        ASSERT_NE(once, ClearRgb);
 
-        BeginFrame();
+        BeginScreenSpaceFrame();
         DrawRectOutline2D(c.width, c.height, c.x, c.y, c.thickness, halfRed, White);
-        const Picture picture = ReadPicture();
+        const Frame picture = ReadFrame();
         int lit = 0;
         int notOnce = 0;
         int left = Width;
@@ -249,8 +175,8 @@ TEST_F(Primitives2D, HalfTransparentOutlineBlendsEveryPixelOnceWithClosedCorners
         int bottom = -1;
         for (int row = 0; row < Height; ++row) {
             for (int column = 0; column < Width; ++column) {
-                const uint32_t pixel = picture.At(column, row);
-                if (pixel == ClearPixel) {
+                const Rgb pixel = picture.AtPixel(column, row);
+                if (pixel == ClearRgb) {
                     continue;
                 }
                 ++lit;
@@ -269,11 +195,11 @@ TEST_F(Primitives2D, HalfTransparentOutlineBlendsEveryPixelOnceWithClosedCorners
         EXPECT_EQ(bottom - top + 1, static_cast<int>(c.height) + t);
         for (const int column : {left, right}) {
             for (const int row : {top, bottom}) {
-                EXPECT_EQ(picture.At(column, row), once) << "corner " << column << ", " << row;
+                EXPECT_EQ(picture.AtPixel(column, row), once) << "corner " << column << ", " << row;
             }
         }
         // The inside of the outline stays clear.
-        EXPECT_EQ(picture.At((left + right) / 2, (top + bottom) / 2), ClearPixel);
+        EXPECT_EQ(picture.AtPixel((left + right) / 2, (top + bottom) / 2), ClearRgb);
     }
 }
 } // namespace
