@@ -10,7 +10,9 @@
 #include "graphics/keyboard_panel.h"
 #include "graphics/mouse_panel.h"
 #include "graphics/shader_programs.h"
+#include "input/button_states.h"
 #include "input/input_tables.h"
+#include "input/raw_input_handler.h"
 
 namespace {
 // The centre of an element in HUD pixels, through the panel's own transforms.
@@ -213,6 +215,35 @@ TEST_F(HudPanels, BumperBarCoversTheTriggerSquaresBottomStrip) {
         // colour.
         EXPECT_EQ(frame.At(anchor.x - 10.0f, anchor.y + 11.0f), (Rgb{0, 51, 102}));
         EXPECT_EQ(frame.At(anchor.x, anchor.y - 2.5f), GreyRgb) << "body below";
+    }
+}
+
+TEST_F(HudPanels, KeyReportsColourTheCapFrameByFrame) {
+    // Frames as the loop runs them: the frame's key reports, the panel drawn, the roll-over.
+    SetBinding(ActionBindings.kForward, 0x57, "W");
+    const Point w = Centre(KeyboardLayout[35].element, 0.0f, 300.0f);
+    struct FrameCase {
+        const char* reports; // d: key-down, u: key-up, in order
+        Rgb colour;
+    };
+    const FrameCase frames[] = {
+        {"", WhiteRgb}, {"d", GreenRgb}, {"", BlueRgb},  {"d", BlueRgb}, // auto-repeat
+        {"", BlueRgb},  {"u", RedRgb},   {"", WhiteRgb}, {"du", RedRgb}, // within one frame
+        {"", WhiteRgb}, {"d", GreenRgb}, {"u", RedRgb},  {"d", GreenRgb}, {"", BlueRgb},
+    };
+    int number = 0;
+    for (const FrameCase& f : frames) {
+        SCOPED_TRACE("frame " + std::to_string(++number) + " with \"" + f.reports + "\"");
+        for (const char* r = f.reports; *r != '\0'; ++r) {
+            RawKeyboardReport report;
+            report.virtualKey = 0x57;
+            report.message = *r == 'd' ? WindowMessageKeyDown : WindowMessageKeyUp;
+            HandleKeyboardInput(report);
+        }
+        BeginScreenSpaceFrame();
+        DrawKeyboardPanel(0.0f, 300.0f);
+        EXPECT_EQ(ReadFrame().At(w.x, w.y), f.colour);
+        RollOverInput();
     }
 }
 } // namespace
