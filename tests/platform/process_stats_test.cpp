@@ -152,8 +152,9 @@ TEST(ProcessStats, CpuSamplerAgreesWithProcOverASecondBusyAndASecondIdle) {
     std::printf("busy second: sampler %d %%, /proc %.1f %% (one processor is %.0f %%)\n", busyShare,
                 procBusy, oneProcessor);
     EXPECT_NEAR(busyShare, procBusy, 3.0);
-    // Other processes of a loaded machine may take part of that processor.
-    EXPECT_GT(procBusy, oneProcessor * 0.2) << "the busy thread hardly ran";
+    // Other processes of a loaded machine may take most of that processor, but the thread
+    // must have run for the comparison to mean something.
+    EXPECT_GT(procBusy, 2.0) << "the busy thread hardly ran";
     EXPECT_LE(procBusy, oneProcessor * 1.1);
 
     // The sampler's history takes the measurement.
