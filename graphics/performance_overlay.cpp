@@ -18,8 +18,6 @@ constexpr Float4 Shade{0.0f, 0.0f, 0.0f, 0.2f};
 constexpr Float4 Frame{0.0f, 0.73f, 0.73f, 1.0f};
 constexpr Float4 Trace{1.0f, 0.06f, 0.6f, 1.0f};
 constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr uint32_t TextColor = 0xFFFFFFFF;
-constexpr float TextSize = 10.0f;
 
 // Tick marks at 10, 30, 60, 100 and 200 frames, as distances left of the anchor.
 constexpr float TickOffsets[5] = {252.157f, 236.471f, 212.942f, 181.57f, 103.14f};
@@ -68,7 +66,6 @@ void DrawPerformanceOverlay(float x, float y) {
     for (int i = 0; i < OverlayTextCount; ++i) {
         const TextPosition at = FormatOverlayText(static_cast<OverlayText>(i), figures,
                                                   Settings.WindowWidth, Settings.WindowHeight);
-        DrawString(FontSet.courierFont, GraphicsContext.context, TextBuffer, TextSize, at.x, at.y,
-                   TextColor, 0);
+        DrawCourierText(at.x, at.y);
     }
 }
