@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
@@ -75,22 +76,25 @@ class FrameEndToEnd : public ::testing::Test {
         return ReadPixels(server.display, window, topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
                           bottomRight.y - topLeft.y);
     }
-    // Waits until two pictures half a second apart agree outside the rectangle from topLeft
-    // to bottomRight, or timeoutMs passes.
-    void WaitUntilStill(WindowPoint topLeft, WindowPoint bottomRight, int timeoutMs) {
-        const auto outside = [&]() {
+    // Waits until two pictures half a second apart agree outside the given rectangles (top
+    // left, bottom right), or timeoutMs passes.
+    void WaitUntilStill(std::initializer_list<std::pair<WindowPoint, WindowPoint>> moving,
+                        int timeoutMs) {
+        const auto still = [&]() {
             std::vector<unsigned> pixels = Region({0, 0}, {Width, Height});
-            for (int y = topLeft.y; y < bottomRight.y; ++y) {
-                for (int x = topLeft.x; x < bottomRight.x; ++x) {
-                    pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = 0;
+            for (const auto& [topLeft, bottomRight] : moving) {
+                for (int y = topLeft.y; y < bottomRight.y; ++y) {
+                    for (int x = topLeft.x; x < bottomRight.x; ++x) {
+                        pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = 0;
+                    }
                 }
             }
             return pixels;
         };
-        std::vector<unsigned> before = outside();
+        std::vector<unsigned> before = still();
         for (int waited = 0; waited < timeoutMs; waited += 500) {
             SleepMs(500);
-            std::vector<unsigned> now = outside();
+            std::vector<unsigned> now = still();
             if (now == before) {
                 return;
             }
@@ -121,9 +125,10 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("first-seconds.png")));
     // The player glides to (0, s, -3) and lands, the cubes fall from up to 80 m (4 s) onto
     // the turning marker and tumble off it: wait until nothing moves but what stands on the
-    // marker (a slower machine simulates slower).
+    // marker and the performance overlay's figures (a slower machine simulates slower).
     std::this_thread::sleep_until(shown + std::chrono::seconds(6));
-    WaitUntilStill({680, 150}, {920, 470}, 20000);
+    WaitUntilStill({{{680, 150}, {920, 470}}, {{Width - 260, Height - 200}, {Width, Height}}},
+                   20000);
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("settled.png")));
 
     // The player's centre: 1 above the steering point, 0.35 below the eye whatever s is.
