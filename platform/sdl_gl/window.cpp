@@ -171,6 +171,9 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
 }
 
 bool PeekWindowMessage(WindowMessage* message) {
+    if (TakePendingSdlInputMessage(message)) {
+        return true;
+    }
     if (Windows.videoReady) {
         // An event that carries no message leaves the caller's last message as it was.
         SDL_Event event;
