@@ -18,6 +18,7 @@
 #include "e2e/test_paths.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -45,15 +46,9 @@ bool GraphicsUp = false;
 
 bool EnsureDisplay() {
     if (!DisplayUp) {
-        DisplayUp = StartTestDisplay(Width, Height);
-        Settings = SettingsRecord{};
-        Settings.WindowWidth = Width;
-        Settings.WindowHeight = Height;
-        Settings.AspectRatio = static_cast<float>(Width) / static_cast<float>(Height);
-        CreateMainWindow(nullptr);
-        ShowPlatformWindow(MainWindow, ShowCommandNormal);
+        DisplayUp = StartTestDisplay(Width, Height) && ShowTestMainWindow(Width, Height);
     }
-    return DisplayUp && MainWindow != nullptr;
+    return DisplayUp;
 }
 
 bool EnsureGraphics() {
