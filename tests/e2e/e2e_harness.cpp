@@ -311,6 +311,29 @@ unsigned ReadPixel(Display* display, Window window, int x, int y) {
     return static_cast<unsigned>(pixel & 0xFFFFFFu);
 }
 
+std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, int width,
+                                 int height) {
+    std::vector<unsigned> pixels;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return pixels;
+    }
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<unsigned>(XGetPixel(image, column, row) & 0xFFFFFFu));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+void SendButton(Display* display, unsigned button, bool press) {
+    XTestFakeButtonEvent(display, button, press ? True : False, 0);
+    XSync(display, False);
+}
+
 void MovePointerBy(Display* display, int dx, int dy) {
     XTestFakeRelativeMotionEvent(display, dx, dy, 0);
     XSync(display, False);

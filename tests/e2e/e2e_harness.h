@@ -67,6 +67,12 @@ unsigned ReadPixel(Display* display, Window window, int x, int y);
 void MovePointerBy(Display* display, int dx, int dy);
 // Turns the wheel by notches (positive away from the user) through the X test extension.
 void TurnWheel(Display* display, int notches);
+// Presses or releases a mouse button (1 left, 2 middle, 3 right) through the X test extension.
+void SendButton(Display* display, unsigned button, bool press);
+// The 0xRRGGBB colours of a rectangle of the window, row by row from its top-left corner;
+// empty when the rectangle cannot be read.
+std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, int width,
+                                 int height);
 // Presses or releases a key given by its X key symbol name ("w", "Escape", "Shift_L").
 void SendKey(Display* display, const char* keysym, bool press);
 
