@@ -1,22 +1,28 @@
 // Graphics costs on Mesa's llvmpipe under a private Xvfb with a 1600 x 900 screen: the
 // graphics start-up stages, and frames per second with VSync off at 1600 x 900 for the
 // program's clear-and-present frame, for that frame with 270 small draws through the shared
-// buffers, and for a bare SDL2 window that only clears and presents (the floor).
+// buffers, for that frame with the three HUD panels (about a hundred small draws, each with
+// its own uploads), and for a bare SDL2 window that only clears and presents (the floor).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/main_window.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
+#include "graphics/controller_panel.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/keyboard_panel.h"
+#include "graphics/mouse_panel.h"
+#include "graphics/shader_programs.h"
 #include "services/app_state.h"
 #include "services/settings.h"
 
@@ -47,6 +53,24 @@ bool EnsureGraphics() {
                      UseColorProgram();
     }
     return GraphicsUp;
+}
+
+// The real shaders, read from the source tree's Shaders folder as the program reads its own.
+bool EnsureShaders() {
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = EnsureGraphics() && chdir(VELMORA_SOURCE_DIR) == 0 && LoadShaders() == StatusOk;
+    }
+    return loaded;
+}
+
+void DrawPanels() {
+    BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+    BindShaderProgram(PlainProgram);
+    DrawKeyboardPanel(0.0f, 300.0f);
+    DrawMousePanel(90.0f, 330.0f);
+    BindDrawBuffers();
+    DrawControllerPanel(0.0f, 300.0f);
 }
 
 void CountFrames(benchmark::State& state) {
@@ -119,6 +143,33 @@ void BM_FrameWithSmallDraws(benchmark::State& state) {
     CountFrames(state);
 }
 
+// The clear-and-present frame with the keyboard, mouse and controller panels: 86 + 4 + 15
+// quads and 4 discs, 109 draws.
+void BM_FrameWithPanels(benchmark::State& state) {
+    if (!EnsureShaders()) {
+        state.SkipWithError("no shaders");
+        return;
+    }
+    for (auto _ : state) {
+        BeginFrame();
+        DrawPanels();
+        PresentSwapChain(GraphicsContext.swapChain, 0);
+    }
+    CountFrames(state);
+}
+
+// The processor's side of the three panels alone: building and uploading, no present.
+void BM_PanelDrawCalls(benchmark::State& state) {
+    if (!EnsureShaders()) {
+        state.SkipWithError("no shaders");
+        return;
+    }
+    for (auto _ : state) {
+        DrawPanels();
+    }
+    PresentSwapChain(GraphicsContext.swapChain, 0);
+}
+
 // The floor: a window of the same size with its own GL 4.5 context, cleared and swapped.
 // It runs after the program's benchmarks, whose context it replaces as the current one.
 void BM_BareSdlClearAndPresent(benchmark::State& state) {
@@ -157,6 +208,8 @@ BENCHMARK(BM_FrameWithSmallDraws)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+BENCHMARK(BM_FrameWithPanels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PanelDrawCalls)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_BareSdlClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char** argv) {
