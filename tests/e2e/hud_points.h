@@ -24,3 +24,7 @@ inline constexpr int CapUpArrow = 82;
 std::vector<CapPoint> KeyboardCapPoints(int width, int height);
 // The centre of mouse button 0 (left), 1 (middle) or 2 (right), the panel at (90, 330).
 WindowPoint MouseButtonPoint(int button, int width, int height);
+// The centre of the left (0) or right (1) stick well, the controller panel at (0, 300).
+WindowPoint StickWellCentre(int stick, int width, int height);
+// The centres of the controller panel's fourteen button quads.
+std::vector<WindowPoint> ControllerButtonPoints(int width, int height);

@@ -149,6 +149,17 @@ TEST_F(HudEndToEnd, DefaultBindingsShowSevenWhiteCapsAndTheRestGrey) {
     for (int button = 0; button < 3; ++button) {
         EXPECT_EQ(At(MouseButtonPoint(button, Width, Height)), White) << "mouse button " << button;
     }
+    // No controller: fourteen white buttons, and white knobs centred in grey wells, drawn over
+    // them at the same depth, which shows depth testing is off for the controller panel.
+    for (const WindowPoint& button : ControllerButtonPoints(Width, Height)) {
+        EXPECT_EQ(At(button), White) << button.column << ", " << button.row;
+    }
+    for (int stick = 0; stick < 2; ++stick) {
+        const WindowPoint well = StickWellCentre(stick, Width, Height);
+        EXPECT_EQ(At(well), White) << "knob " << stick;
+        EXPECT_EQ(At(WindowPoint{well.column + 12, well.row}), Grey) << "well " << stick;
+        EXPECT_EQ(At(WindowPoint{well.column - 12, well.row}), Grey) << "well " << stick;
+    }
     Close();
 }
 
