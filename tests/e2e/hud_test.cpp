@@ -1,12 +1,14 @@
 // The HUD panels of the real program at 1600 x 900 under its own X server: key caps and mouse
 // buttons change colour with keys and buttons pressed through the X test extension.
 //
-// Presents are paced at 60 Hz (VSync=1), so each frame stays on the screen for about 17 ms
-// and a pixel sampled as fast as the X server answers sees every frame's colour in order.
-// Sampling can still miss a frame when this machine is busy, so the one-frame colours (green
-// on the press, red on the release) must be seen in at least one of three presses, while the
-// order of colours and the held and released colours must hold on every press. That each
-// lasts exactly one frame is checked frame by frame in-process by the GPU test of key reports.
+// A pixel sampled as fast as the X server answers sees the presented frames' colours in order
+// (presents are paced at 60 Hz with VSync=1), but the samples cannot tell where one frame
+// ends and the next begins, and on a busy machine they can miss a frame. So on every press the
+// colours must come in the order white, green, blue while the key is held and blue, red, white
+// after its release, settling on blue and on white without further input; the one-frame
+// colours (green on the press, red on the release) must be seen in at least one of three
+// presses. That each lasts exactly one frame is checked frame by frame in-process by the GPU
+// test of key reports.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +27,6 @@ constexpr unsigned White = 0xFFFFFF;
 constexpr unsigned Green = 0x00FF00;
 constexpr unsigned Blue = 0x0000FF;
 constexpr unsigned Red = 0xFF0000;
-constexpr double FrameMs = 1000.0 / 60.0;
 constexpr const char* Display1600 =
     "[display]\nWindowWidth=1600\nWindowHeight=900\nWindowX=0\nWindowY=0\nVSync=1\n";
 
@@ -137,6 +138,7 @@ TEST_F(HudEndToEnd, DefaultBindingsShowSevenWhiteCapsAndTheRestGrey) {
     Start("");
     // One read of the whole window; the panel stands still with nothing pressed.
     const std::vector<unsigned> pixels = ReadPixels(server.display, window, 0, 0, Width, Height);
+    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("hud-default.png")));
     ASSERT_EQ(pixels.size(), size_t{Width} * Height);
     int white = 0;
     for (size_t i = 0; i < caps.size(); ++i) {
@@ -173,25 +175,22 @@ TEST_F(HudEndToEnd, HeldKeyShowsGreenThenBlueAndReleasedRedThenWhite) {
         SendKey(server.display, "w", true);
         const std::vector<ColourRun> held = Watch(w, Blue, 300, 10000);
         EXPECT_TRUE(InOrder(held, {White, Green, Blue})) << Describe(held);
-        if (const ColourRun* green = RunOf(held, Green)) {
-            greenSeen = true;
-            EXPECT_LT(green->lastMs - green->firstMs, 2.5 * FrameMs) << Describe(held);
-        }
+        greenSeen = greenSeen || RunOf(held, Green) != nullptr;
         SendKey(server.display, "w", false);
         const std::vector<ColourRun> released = Watch(w, White, 300, 10000);
         EXPECT_TRUE(InOrder(released, {Blue, Red, White})) << Describe(released);
-        if (const ColourRun* red = RunOf(released, Red)) {
-            redSeen = true;
-            EXPECT_LT(red->lastMs - red->firstMs, 2.5 * FrameMs) << Describe(released);
-        }
+        redSeen = redSeen || RunOf(released, Red) != nullptr;
     }
     EXPECT_TRUE(greenSeen) << "no frame showed the press";
     EXPECT_TRUE(redSeen) << "no frame showed the release";
 
     // A mouse button held shows blue on its picture, white again after its release.
     const WindowPoint left = MouseButtonPoint(0, Width, Height);
+    SendKey(server.display, "w", true);
     SendButton(server.display, 1, true);
     EXPECT_TRUE(WaitForColour(left, Blue, 5000)) << std::hex << At(left);
+    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("hud-w-and-left-held.png")));
+    SendKey(server.display, "w", false);
     SendButton(server.display, 1, false);
     EXPECT_TRUE(WaitForColour(left, White, 5000)) << std::hex << At(left);
     Close();
