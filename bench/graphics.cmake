@@ -4,8 +4,8 @@
 if(TARGET velmora_e2e_harness)
   add_executable(graphics_bench ${CMAKE_CURRENT_LIST_DIR}/graphics_bench.cpp
                                 ${CMAKE_SOURCE_DIR}/tests/gpu/test_display.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/gpu/test_window.cpp
                                 ${CMAKE_SOURCE_DIR}/tests/gpu/color_program.cpp)
-  target_compile_definitions(graphics_bench PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_include_directories(graphics_bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(graphics_bench PRIVATE velmora_logic velmora_platform velmora_e2e_harness
                         PkgConfig::SDL2 PkgConfig::EPOXY benchmark::benchmark velmora_warnings)

@@ -8,6 +8,7 @@
 #include "graphics/fonts.h"
 #include "graphics/keyboard_panel.h"
 #include "graphics/mouse_panel.h"
+#include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "services/app_state.h"
 #include "services/mouse_motion.h"
@@ -119,8 +120,8 @@ void RenderFrame(double delta) {
     // depth testing off; the text drawing above is not relied on to have kept it off.
     BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
     DrawControllerPanel(0.0f, 300.0f);
-    // Performance overlay, at the bottom-right corner of the centred screen space:
-    // DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
-    //                        static_cast<float>(-Settings.WindowHeight * 0.5)) goes here.
+    // The performance overlay at the bottom-right corner of the centred screen space.
+    DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
+                           static_cast<float>(-Settings.WindowHeight * 0.5));
     RebindAfterText();
 }

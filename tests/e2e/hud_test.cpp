@@ -187,11 +187,11 @@ TEST_F(HudEndToEnd, HeldKeyShowsGreenThenBlueAndReleasedRedThenWhite) {
     // A mouse button held shows blue on its picture, white again after its release.
     const WindowPoint left = MouseButtonPoint(0, Width, Height);
     SendKey(server.display, "w", true);
-    SendButton(server.display, 1, true);
+    PressPointerButton(server.display, 1, true);
     EXPECT_TRUE(WaitForColour(left, Blue, 5000)) << std::hex << At(left);
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("hud-w-and-left-held.png")));
     SendKey(server.display, "w", false);
-    SendButton(server.display, 1, false);
+    PressPointerButton(server.display, 1, false);
     EXPECT_TRUE(WaitForColour(left, White, 5000)) << std::hex << At(left);
     Close();
 }
