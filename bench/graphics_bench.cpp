@@ -4,7 +4,9 @@
 // buffers, for the program's whole frame (simulation, scene, texts, pause step, present), and
 // for a bare SDL2 window that only clears and presents (the floor); and the cost of
 // RenderFrame alone, from its first call to its pixels written. The ratio of the whole frame's
-// rate to the clear-and-present frame's is printed at the end.
+// rate to the clear-and-present frame's is printed at the end. The performance overlay: its
+// cost alone, and the whole frame run again with a second overlay drawn, whose extra time is
+// the overlay's share of the frame; the rate without the overlay follows from it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -19,6 +21,7 @@
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
 #include "gpu/test_window.h"
+#include "graphics/color_vertex.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -26,6 +29,7 @@
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
 #include "graphics/pause_sheet.h"
+#include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
 #include "services/app_state.h"
@@ -64,6 +68,7 @@ bool SceneUp = false;
 // Frames per second of the last runs, for the ratio printed at the end.
 double ClearAndPresentRate = 0.0;
 double WholeFrameRate = 0.0;
+double WholeFrameTwoOverlaysRate = 0.0;
 
 // The rest of the program's start-up: its shaders (read from the source tree, as from the
 // working folder), fonts and physics, and the loop's starting values.
@@ -83,6 +88,13 @@ using Clock = std::chrono::steady_clock;
 double Rate(int64_t frames, Clock::time_point start) {
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     return static_cast<double>(frames) / elapsed.count();
+}
+
+// The overlay where RenderFrame draws it, followed by the re-binds RenderFrame makes.
+void DrawOverlayAtTheCorner() {
+    DrawPerformanceOverlay(static_cast<float>(Width * 0.5), static_cast<float>(-Height * 0.5));
+    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
+    BindShaderProgram(PlainProgram);
 }
 
 void CountFrames(benchmark::State& state) {
@@ -137,12 +149,14 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
     CountFrames(state);
 }
 
-// One iteration of the program's loop without the message drain (no input arrives here).
+// One iteration of the program's loop without the message drain (no input arrives here); the
+// argument is the number of overlays drawn in addition to the frame's own.
 void BM_WholeFrame(benchmark::State& state) {
     if (!EnsureScene()) {
         state.SkipWithError("no scene");
         return;
     }
+    const int64_t extraOverlays = state.range(0);
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         TickFrameClock();
@@ -154,13 +168,39 @@ void BM_WholeFrame(benchmark::State& state) {
             StepPhysics(dt);
         }
         RenderFrame(dt);
+        for (int64_t i = 0; i < extraOverlays; ++i) {
+            DrawOverlayAtTheCorner();
+        }
         UpdatePause();
         PresentSwapChain(GraphicsContext.swapChain, 0);
         RollOverMouseMotion();
         RollOverInput();
     }
-    WholeFrameRate = Rate(state.iterations(), start);
+    (extraOverlays == 0 ? WholeFrameRate : WholeFrameTwoOverlaysRate) =
+        Rate(state.iterations(), start);
     CountFrames(state);
+}
+
+// DrawPerformanceOverlay from its call until its pixels are in the target, in the state
+// RenderFrame draws it in (depth testing off, the plain program).
+void BM_OverlayAlone(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    uint8_t pixel[4] = {};
+    for (auto _ : state) {
+        BeginFrame();
+        BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+        BindShaderProgram(PlainProgram);
+        ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
+                               1, pixel);
+        const Clock::time_point start = Clock::now();
+        DrawOverlayAtTheCorner();
+        ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
+                               1, pixel);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
 }
 
 // RenderFrame from its first call until its pixels are in the target: the target is cleared
@@ -241,7 +281,14 @@ BENCHMARK(BM_FrameWithSmallDraws)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WholeFrame)
+    ->ArgName("extraOverlays")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK(BM_OverlayAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_RenderFrameAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_BareSdlClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -252,6 +299,13 @@ int main(int argc, char** argv) {
     if (ClearAndPresentRate > 0.0 && WholeFrameRate > 0.0) {
         std::printf("whole frame %.0f fps, clear-and-present frame %.0f fps: ratio %.2f\n",
                     WholeFrameRate, ClearAndPresentRate, WholeFrameRate / ClearAndPresentRate);
+    }
+    if (WholeFrameRate > 0.0 && WholeFrameTwoOverlaysRate > 0.0) {
+        const double withOverlay = 1000.0 / WholeFrameRate; // milliseconds a frame
+        const double overlay = 1000.0 / WholeFrameTwoOverlaysRate - withOverlay;
+        std::printf("whole frame with the overlay %.0f fps (%.2f ms); the overlay's share "
+                    "%.2f ms a frame; without it %.0f fps\n",
+                    WholeFrameRate, withOverlay, overlay, 1000.0 / (withOverlay - overlay));
     }
     if (DisplayUp) {
         StopTestDisplay();
