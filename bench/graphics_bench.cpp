@@ -181,9 +181,10 @@ void BM_WholeFrame(benchmark::State& state) {
     CountFrames(state);
 }
 
-// DrawPerformanceOverlay from its call until its pixels are in the target, in the state
-// RenderFrame draws it in (depth testing off, the plain program).
-void BM_OverlayAlone(benchmark::State& state) {
+// Times draw from its call until its pixels are in the target: the target is cleared, prepare
+// run and the clear finished before the clock starts; a one-pixel read waits for the draws.
+template <typename Prepare, typename Draw>
+void TimeUntilDrawn(benchmark::State& state, Prepare prepare, Draw draw) {
     if (!EnsureScene()) {
         state.SkipWithError("no scene");
         return;
@@ -191,36 +192,32 @@ void BM_OverlayAlone(benchmark::State& state) {
     uint8_t pixel[4] = {};
     for (auto _ : state) {
         BeginFrame();
-        BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
-        BindShaderProgram(PlainProgram);
+        prepare();
         ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
                                1, pixel);
         const Clock::time_point start = Clock::now();
-        DrawOverlayAtTheCorner();
+        draw();
         ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
                                1, pixel);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
 
-// RenderFrame from its first call until its pixels are in the target: the target is cleared
-// and the clear finished before the clock starts; a one-pixel read waits for the draws.
+// DrawPerformanceOverlay in the state RenderFrame draws it in (depth testing off, the plain
+// program).
+void BM_OverlayAlone(benchmark::State& state) {
+    TimeUntilDrawn(
+        state,
+        [] {
+            BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+            BindShaderProgram(PlainProgram);
+        },
+        DrawOverlayAtTheCorner);
+}
+
 void BM_RenderFrameAlone(benchmark::State& state) {
-    if (!EnsureScene()) {
-        state.SkipWithError("no scene");
-        return;
-    }
-    uint8_t pixel[4] = {};
-    for (auto _ : state) {
-        BeginFrame();
-        ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
-                               1, pixel);
-        const Clock::time_point start = Clock::now();
-        RenderFrame(1.0 / 60.0);
-        ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
-                               1, pixel);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
+    TimeUntilDrawn(
+        state, [] {}, [] { RenderFrame(1.0 / 60.0); });
 }
 
 void BM_FrameWithSmallDraws(benchmark::State& state) {
