@@ -5,16 +5,18 @@
 // for a bare SDL2 window that only clears and presents (the floor); and the cost of
 // RenderFrame alone, from its first call to its pixels written. The ratio of the whole frame's
 // rate to the clear-and-present frame's is printed at the end. The performance overlay: its
-// cost alone, and the whole frame run again with a second overlay drawn, whose extra time is
-// the overlay's share of the frame; the rate without the overlay follows from it.
+// cost alone, and its share of the whole frame, from frames drawn in turns with it once and
+// twice; the rate without the overlay follows from it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 #include "app/main_window.h"
 #include "e2e/test_paths.h"
@@ -68,7 +70,6 @@ bool SceneUp = false;
 // Frames per second of the last runs, for the ratio printed at the end.
 double ClearAndPresentRate = 0.0;
 double WholeFrameRate = 0.0;
-double WholeFrameTwoOverlaysRate = 0.0;
 
 // The rest of the program's start-up: its shaders (read from the source tree, as from the
 // working folder), fonts and physics, and the loop's starting values.
@@ -149,36 +150,72 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
     CountFrames(state);
 }
 
-// One iteration of the program's loop without the message drain (no input arrives here); the
-// argument is the number of overlays drawn in addition to the frame's own.
+// One iteration of the program's loop without the message drain (no input arrives here),
+// with a number of overlays drawn in addition to the frame's own.
+void LoopIteration(int extraOverlays) {
+    TickFrameClock();
+    BeginFrame();
+    const double dt = FrameClock.FrameDelta;
+    if (GameState == Running) {
+        UpdatePlayerMovement(dt);
+        UpdateCamera(dt);
+        StepPhysics(dt);
+    }
+    RenderFrame(dt);
+    for (int i = 0; i < extraOverlays; ++i) {
+        DrawOverlayAtTheCorner();
+    }
+    UpdatePause();
+    PresentSwapChain(GraphicsContext.swapChain, 0);
+    RollOverMouseMotion();
+    RollOverInput();
+}
+
 void BM_WholeFrame(benchmark::State& state) {
     if (!EnsureScene()) {
         state.SkipWithError("no scene");
         return;
     }
-    const int64_t extraOverlays = state.range(0);
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        TickFrameClock();
-        BeginFrame();
-        const double dt = FrameClock.FrameDelta;
-        if (GameState == Running) {
-            UpdatePlayerMovement(dt);
-            UpdateCamera(dt);
-            StepPhysics(dt);
-        }
-        RenderFrame(dt);
-        for (int64_t i = 0; i < extraOverlays; ++i) {
-            DrawOverlayAtTheCorner();
-        }
-        UpdatePause();
-        PresentSwapChain(GraphicsContext.swapChain, 0);
-        RollOverMouseMotion();
-        RollOverInput();
+        LoopIteration(0);
     }
-    (extraOverlays == 0 ? WholeFrameRate : WholeFrameTwoOverlaysRate) =
-        Rate(state.iterations(), start);
+    WholeFrameRate = Rate(state.iterations(), start);
     CountFrames(state);
+}
+
+double Median(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The frame as the program runs it and the same frame with a second overlay, in turns, so
+// that both meet the same load of the machine; the medians' difference is the overlay's share
+// of a frame, and the frame without it is the program's frame less that share.
+void BM_OverlayShareOfTheFrame(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    std::vector<double> once;
+    std::vector<double> twice;
+    once.reserve(1 << 16);
+    twice.reserve(1 << 16);
+    for (auto _ : state) {
+        for (int extra = 0; extra <= 1; ++extra) {
+            const Clock::time_point start = Clock::now();
+            LoopIteration(extra);
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            (extra == 0 ? once : twice).push_back(ms);
+        }
+    }
+    const double frame = Median(once);
+    const double share = Median(twice) - frame;
+    state.counters["frame_ms"] = frame;
+    state.counters["overlay_ms"] = share;
+    state.counters["fps_with"] = 1000.0 / frame;
+    state.counters["fps_without"] = 1000.0 / (frame - share);
 }
 
 // Times draw from its call until its pixels are in the target: the target is cleared, prepare
@@ -278,13 +315,8 @@ BENCHMARK(BM_FrameWithSmallDraws)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK(BM_WholeFrame)
-    ->ArgName("extraOverlays")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(3.0);
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_OverlayShareOfTheFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
 BENCHMARK(BM_OverlayAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_RenderFrameAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_BareSdlClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -296,13 +328,6 @@ int main(int argc, char** argv) {
     if (ClearAndPresentRate > 0.0 && WholeFrameRate > 0.0) {
         std::printf("whole frame %.0f fps, clear-and-present frame %.0f fps: ratio %.2f\n",
                     WholeFrameRate, ClearAndPresentRate, WholeFrameRate / ClearAndPresentRate);
-    }
-    if (WholeFrameRate > 0.0 && WholeFrameTwoOverlaysRate > 0.0) {
-        const double withOverlay = 1000.0 / WholeFrameRate; // milliseconds a frame
-        const double overlay = 1000.0 / WholeFrameTwoOverlaysRate - withOverlay;
-        std::printf("whole frame with the overlay %.0f fps (%.2f ms); the overlay's share "
-                    "%.2f ms a frame; without it %.0f fps\n",
-                    WholeFrameRate, withOverlay, overlay, 1000.0 / (withOverlay - overlay));
     }
     if (DisplayUp) {
         StopTestDisplay();
