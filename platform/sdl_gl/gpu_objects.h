@@ -65,6 +65,7 @@ struct GpuTexture {
     // A depth texture bound together with the back buffer lives in the window's depth buffer
     // while it stays bound there: its views clear that buffer instead of the texture.
     bool inWindow = false;
+    bool hasStorage = true; // depth textures get theirs with their first use off the window
 };
 
 // A view is a framebuffer with the texture as its only attachment, so that it can be
@@ -160,6 +161,8 @@ void MarkRingRead(const GpuContext& context, GpuBuffer& buffer, uint64_t extent)
 void FenceEpoch(GpuContext& context);
 // Drops the context's fences and its hold on the buffers bound to it.
 void ReleaseFences(GpuContext& context);
+// Gives a depth texture its storage if it has none yet.
+void EnsureTextureStorage(GpuTexture& texture);
 // Takes one more reference on the device for an object made from it.
 void RetainGpuDevice(GpuDevice* device);
 // Makes a texture, with one reference for the caller.
