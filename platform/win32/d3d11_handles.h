@@ -64,9 +64,11 @@ template <typename Handle, typename Interface> Handle* HandleOf(Interface* objec
     return reinterpret_cast<Handle*>(object);
 }
 
-// Writes a created object's handle, or null when creation failed; returns the result.
+// Writes a created object's handle, or null when creation failed; returns the result. The
+// object is taken by reference, so that it is read after the creating call (given as the
+// first argument) has filled it.
 template <typename Handle, typename Interface>
-Status Created(HRESULT result, Interface* object, Handle** handle) {
+Status Created(HRESULT result, Interface* const& object, Handle** handle) {
     *handle = SUCCEEDED(result) ? HandleOf<Handle>(object) : nullptr;
     return result;
 }
