@@ -14,57 +14,10 @@
 #include "platform/gamepad.h"
 #include "platform/raw_input.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include "platform/virtual_pad.h"
 
 namespace {
 constexpr uint32_t HeaderSize = sizeof(RawInputHeader);
-
-// A virtual game controller with every button and axis of SDL's controller layout; the test
-// holds it open to set its values.
-struct VirtualPad {
-    SDL_Joystick* joystick = nullptr;
-    SDL_JoystickID instance = -1;
-};
-
-VirtualPad Attach(const char* name) {
-    SDL_VirtualJoystickDesc desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    VirtualPad pad;
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(device, 0) << SDL_GetError();
-    pad.joystick = SDL_JoystickOpen(device);
-    EXPECT_NE(pad.joystick, nullptr) << SDL_GetError();
-    pad.instance = SDL_JoystickInstanceID(pad.joystick);
-    // A virtual trigger at rest sits at the bottom of its raw range.
-    SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MIN);
-    SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN);
-    return pad;
-}
-
-void Detach(VirtualPad& pad) {
-    if (pad.joystick == nullptr) {
-        return;
-    }
-    SDL_JoystickClose(pad.joystick);
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-        if (SDL_JoystickGetDeviceInstanceID(device) == pad.instance) {
-            SDL_JoystickDetachVirtual(device);
-        }
-    }
-    pad.joystick = nullptr;
-}
-
-void SetButton(const VirtualPad& pad, SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(pad.joystick, button, down ? 1 : 0);
-}
-
-void SetAxis(const VirtualPad& pad, SDL_GameControllerAxis axis, int16_t value) {
-    SDL_JoystickSetVirtualAxis(pad.joystick, axis, value);
-}
 
 // Takes every pending message as the frame loop's drain does, handing input messages to the
 // input handler; returns the controller changes the HID reports carried.

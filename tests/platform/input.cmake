@@ -4,7 +4,7 @@ velmora_test(NAME raw_input_events_tests LABEL platform
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/raw_input_events_test.cpp
   LIBS PkgConfig::SDL2)
 velmora_test(NAME gamepad_virtual_tests LABEL platform
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gamepad_virtual_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gamepad_virtual_test.cpp ${CMAKE_CURRENT_LIST_DIR}/virtual_pad.cpp
   LIBS PkgConfig::SDL2)
 # Under its own Xvfb: keys and mouse through the X test extension.
 velmora_test(NAME raw_input_x11_tests LABEL platform
