@@ -97,16 +97,21 @@ TEST_F(WindowsEndToEnd, WindowAtTheConfiguredPlaceShowsTheClearColourAndClosesCl
         const int top = c.inset;
         const int right = c.expected.width - 1 - c.inset;
         const int bottom = c.expected.height - 1 - c.inset;
-        unsigned seen = 0;
-        for (int attempt = 0; attempt < 200 && seen != ClearColour; ++attempt) {
-            SleepMs(50);
-            seen = ReadPixel(server.display, window, right, bottom);
-        }
         const int points[][2] = {{left, top},
                                  {right, top},
                                  {left, bottom},
                                  {right, bottom},
                                  {(left + right) / 2, (top + bottom) / 2}};
+        // Until the first frames are up, the class's black background can show anywhere.
+        bool allClear = false;
+        for (int attempt = 0; attempt < 200 && !allClear; ++attempt) {
+            SleepMs(50);
+            allClear = true;
+            for (const auto& point : points) {
+                allClear = allClear &&
+                           ReadPixel(server.display, window, point[0], point[1]) == ClearColour;
+            }
+        }
         for (const auto& point : points) {
             EXPECT_EQ(ReadPixel(server.display, window, point[0], point[1]), ClearColour)
                 << "at " << point[0] << ", " << point[1];
