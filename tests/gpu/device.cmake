@@ -1,7 +1,6 @@
-# The graphics device, draw buffers and primitives on a real GL context under Xvfb.
+# The graphics device as the device stage sets it up, with the real shaders and fonts, under Xvfb.
 velmora_test(NAME gpu_device LABEL gpu
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/color_program.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/test_display.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_display.cpp
   LIBS fake_message_box velmora_e2e_harness)
 velmora_test(NAME gpu_start_without_gl45 LABEL gpu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/start_without_gl45_test.cpp

@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <cstring>
 
-VirtualPad Attach(const char* name) {
+VirtualPad Attach(const char* name, SDL_JoystickType type) {
     SDL_VirtualJoystickDesc desc;
     std::memset(&desc, 0, sizeof desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.type = static_cast<Uint16>(type);
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = name;
+    if (type != SDL_JOYSTICK_TYPE_GAMECONTROLLER) {
+        desc.vendor_id = 0x1209; // the open-hardware vendor's test product
+        desc.product_id = 0x0001;
+    }
     VirtualPad pad;
     const int device = SDL_JoystickAttachVirtualEx(&desc);
     EXPECT_GE(device, 0) << SDL_GetError();

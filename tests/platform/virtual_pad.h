@@ -8,8 +8,11 @@ struct VirtualPad {
     SDL_JoystickID instance = -1;
 };
 
-// Plugs in a pad with both triggers at rest (the bottom of their raw range).
-VirtualPad Attach(const char* name);
+// Plugs in a pad with both triggers at rest (the bottom of their raw range). Of the
+// game-controller type SDL maps it by itself; of another type it is a plain joystick that needs
+// a mapping from elsewhere, and it carries a USB vendor and product of no known device, as a
+// real one would.
+VirtualPad Attach(const char* name, SDL_JoystickType type = SDL_JOYSTICK_TYPE_GAMECONTROLLER);
 // Unplugs the pad; nothing for a pad never attached or already detached.
 void Detach(VirtualPad& pad);
 void SetButton(const VirtualPad& pad, SDL_GameControllerButton button, bool down);
