@@ -93,15 +93,10 @@ TEST_F(WindowsEndToEnd, WindowAtTheConfiguredPlaceShowsTheClearColourAndClosesCl
         EXPECT_EQ(geometry.y, c.expected.y);
         EXPECT_EQ(geometry.width, c.expected.width);
         EXPECT_EQ(geometry.height, c.expected.height);
-        const int left = c.inset;
-        const int top = c.inset;
+        // The right edge, where the frame draws nothing (as on Linux).
         const int right = c.expected.width - 1 - c.inset;
         const int bottom = c.expected.height - 1 - c.inset;
-        const int points[][2] = {{left, top},
-                                 {right, top},
-                                 {left, bottom},
-                                 {right, bottom},
-                                 {(left + right) / 2, (top + bottom) / 2}};
+        const int points[][2] = {{right, c.inset}, {right, bottom}, {right, bottom / 2}};
         // Until the first frames are up, the class's black background can show anywhere.
         bool allClear = false;
         for (int attempt = 0; attempt < 200 && !allClear; ++attempt) {
@@ -125,12 +120,13 @@ TEST_F(WindowsEndToEnd, RelativeMouseMotionReachesTheStatusLine) {
     const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
     std::string log = WaitForLog("(Y)", StartTimeoutMs);
-    // The first relative report after start can carry the pointer's jump into the confining
-    // rectangle; the totals count from where they stand once that has arrived.
+    // Start-up leaves the totals where they are: no motion reaches them.
     SleepMs(1000);
     double x0 = 0;
     double y0 = 0;
     ASSERT_TRUE(LastTotals(ReadFile(process.stdoutPath), &x0, &y0));
+    EXPECT_EQ(x0, 0.0);
+    EXPECT_EQ(y0, 0.0);
 
     MovePointerBy(server.display, 100, 50);
     char expected[64];
