@@ -126,9 +126,10 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     const WindowPoint wall = Project(-2.7, 0.0, 0.0 - EyeZ);
     const WindowPoint wallEnd = Project(-2.7, 0.0, 4.0 - EyeZ);
     const WindowPoint beyondWall{wallEnd.x + 15, wallEnd.y - 20};
-    // Below the nearest ground line (z = -2) and right of the player: nothing is drawn there.
+    // Below the nearest ground line (z = -2), right of the player and above the performance
+    // overlay, whose texts start 200 rows above the bottom: nothing is drawn there.
     const WindowPoint nearLine = Project(2.0, -EyeY, -2.0 - EyeZ);
-    const WindowPoint empty{(nearLine.x + Width) / 2, (nearLine.y + Height) / 2};
+    const WindowPoint empty{(nearLine.x + Width) / 2, (nearLine.y + Height - 200) / 2};
     ASSERT_LT(player.x, nearLine.x);
 
     const struct {
@@ -169,9 +170,16 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     EXPECT_TRUE(Near(dimmed, 0x00264C))
         << Hex(dimmed) << " is not three quarters of the background";
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("paused.png")));
-    const std::vector<unsigned> pausedFirst = Region({0, 0}, {Width, Height});
+    // All but the performance overlay's corner, whose figures go on changing while paused.
+    const auto stillPart = [this] {
+        std::vector<unsigned> part = Region({0, 0}, {Width - 260, Height});
+        const std::vector<unsigned> aboveOverlay = Region({Width - 260, 0}, {Width, Height - 200});
+        part.insert(part.end(), aboveOverlay.begin(), aboveOverlay.end());
+        return part;
+    };
+    const std::vector<unsigned> pausedFirst = stillPart();
     SleepMs(500 * VELMORA_FRAME_SLOWNESS);
-    EXPECT_TRUE(pausedFirst == Region({0, 0}, {Width, Height})) << "the picture moved while paused";
+    EXPECT_TRUE(pausedFirst == stillPart()) << "the picture moved while paused";
 
     // Mouse motion while paused is rolled over every frame: it does not turn the view after
     // the pause (a quarter of a turn and more if it did).
