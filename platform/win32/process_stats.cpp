@@ -51,13 +51,14 @@ bool ReadProcessTimes(uint64_t* kernel, uint64_t* user) {
     return true;
 }
 
-uint64_t ProcessWorkingSetBytes() {
+bool ReadProcessWorkingSet(uint64_t* bytes) {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) == 0) {
-        return 0;
+        return false;
     }
-    return counters.WorkingSetSize;
+    *bytes = counters.WorkingSetSize;
+    return true;
 }
 
 bool ReadTotalPhysicalMemory(uint64_t* bytes) {
