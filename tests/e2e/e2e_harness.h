@@ -21,7 +21,15 @@ bool StartXvfb(XvfbServer& server, int width = 1600, int height = 900);
 void StopXvfb(XvfbServer& server);
 std::string DisplayName(const XvfbServer& server);
 
+// Where the program's standard output goes.
+enum class StandardOutput {
+    File,              // stdoutPath
+    Closed,            // started with descriptor 1 closed
+    PipeWithoutReader, // a pipe whose reading end is already closed ("velmora | head -c 0")
+};
+
 struct VelmoraProcess {
+    StandardOutput standardOutput = StandardOutput::File; // set before StartVelmora
     pid_t pid = -1;
     std::string workDir;
     std::string stdoutPath;
