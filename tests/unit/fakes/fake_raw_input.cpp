@@ -13,7 +13,13 @@ namespace {
 // Leaves an error number where the real platform leaves its last error.
 void SetPlatformError(int error) {
 #ifdef _WIN32
-    SetLastError(static_cast<DWORD>(error));
+    // The system's codes of the same meaning.
+    const DWORD code = error == EBADF     ? ERROR_INVALID_HANDLE
+                       : error == EIO     ? ERROR_IO_DEVICE
+                       : error == ENOBUFS ? ERROR_INSUFFICIENT_BUFFER
+                       : error == EACCES  ? ERROR_ACCESS_DENIED
+                                          : static_cast<DWORD>(error);
+    SetLastError(code);
 #else
     errno = error;
 #endif
