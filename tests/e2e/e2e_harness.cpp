@@ -171,6 +171,22 @@ std::string MakeWorkDir(const std::string& configText, bool copyShaders) {
     return dir;
 }
 
+std::string MakeFailingZenityFolder() {
+    char pattern[] = "/tmp/velmora-zenity-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) {
+        return {};
+    }
+    CreatedWorkDirs.paths.push_back(dir);
+    const std::string script = std::string(dir) + "/zenity";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << ": > \"${0%/*}/called\"\n"
+                          << "echo \"(zenity:$$): Gtk-WARNING **: cannot open display: \" >&2\n"
+                          << "exit 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return dir;
+}
+
 bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir) {
     process.workDir = workDir;
     process.stdoutPath = workDir + "/stdout.txt";

@@ -40,6 +40,11 @@ struct VelmoraProcess {
 // A fresh working folder holding config.ini with the given text and, unless told otherwise,
 // a copy of the source tree's Shaders folder; removed when the test program ends.
 std::string MakeWorkDir(const std::string& configText, bool copyShaders = true);
+// A folder (removed when the test program ends) holding an executable "zenity" that fails
+// as the real one does without a display and leaves the file "called" beside itself: put the
+// folder on PATH to test a machine where zenity is installed.
+std::string MakeFailingZenityFolder();
+
 // Starts the built program in workDir on the server's display (or with no display at all
 // when server is null); standard output and error go to files in workDir, and the message
 // boxes it shows are recorded there too. VELMORA_BINARY names another program to start, and
