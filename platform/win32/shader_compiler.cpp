@@ -49,6 +49,11 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
     return result;
 }
 
+void PrecompileShaderFiles(const ShaderCompileRequest*, size_t) {
+    // The system's compiler needs no start-up of its own, so every compilation is done when
+    // it is asked for.
+}
+
 void ReleaseShaderCompiler() {
     // The compiler library keeps no object between compilations.
 }
