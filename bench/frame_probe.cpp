@@ -91,6 +91,8 @@ struct Probe {
     uint64_t startAllocations = 0;
     uint64_t startOwn = 0;
     double startupMs = 0.0;
+    double windowMs = 0.0;  // when SDL_CreateWindow returned
+    double contextMs = 0.0; // when SDL_GL_CreateContext returned
 } State;
 
 // The executable segments of the main program, the first object the linker lists.
@@ -149,10 +151,12 @@ void Finish(uint64_t now) {
     const int length =
         snprintf(text, sizeof text,
                  "startup_ms %.1f\nframes %llu\nfps %.2f\ncpu_percent %.2f\nrss_kib %llu\n"
-                 "allocs_per_frame %.3f\nown_allocs_per_frame %.3f\n",
+                 "allocs_per_frame %.3f\nown_allocs_per_frame %.3f\nwindow_ms %.1f\n"
+                 "context_ms %.1f\n",
                  State.startupMs, static_cast<unsigned long long>(frames),
                  static_cast<double>(frames) / seconds, 100.0 * cpu / seconds,
-                 static_cast<unsigned long long>(ResidentKib()), allocations, own);
+                 static_cast<unsigned long long>(ResidentKib()), allocations, own, State.windowMs,
+                 State.contextMs);
     TallyCallers = false;
     const int fd = open(State.report, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
@@ -207,6 +211,22 @@ void OnPresented() {
 } // namespace
 
 extern "C" {
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    using Create = SDL_Window* (*)(const char*, int, int, int, int, Uint32);
+    static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_CreateWindow"));
+    SDL_Window* window = real(title, x, y, w, h, flags);
+    State.windowMs = static_cast<double>(Now(CLOCK_MONOTONIC) - State.t0) / 1e6;
+    return window;
+}
+
+SDL_GLContext SDL_GL_CreateContext(SDL_Window* window) {
+    using Create = SDL_GLContext (*)(SDL_Window*);
+    static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_GL_CreateContext"));
+    SDL_GLContext context = real(window);
+    State.contextMs = static_cast<double>(Now(CLOCK_MONOTONIC) - State.t0) / 1e6;
+    return context;
+}
+
 void SDL_GL_SwapWindow(SDL_Window* window) {
     using Swap = void (*)(SDL_Window*);
     static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
