@@ -202,7 +202,7 @@ void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
             depth->texture->inWindow = true;
         }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        ApplyTargetOrientation(*context, true, target->texture->desc.height);
+        ApplyTargetOrientation(*context, true, WindowRows(*target->texture));
         ApplyViewport(*context);
         return;
     }
@@ -278,7 +278,7 @@ Status ReadRenderTargetPixels(GpuContext* context, GpuRenderTargetView* view, ui
     const size_t rowBytes = size_t{width} * 4;
     ClearGlErrors();
     if (view->texture->window) {
-        ReadWindowRows(desc.height, x, y, width, height, rgba);
+        ReadWindowRows(WindowRows(*view->texture), x, y, width, height, rgba);
         return GlErrorStatus();
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

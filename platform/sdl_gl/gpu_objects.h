@@ -176,6 +176,9 @@ Status MakeGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** t
 // bottom row (lower-left origin); either way normalised y = +1 is the top of the picture and
 // clockwise triangles as seen on the screen stay front faces.
 void ApplyTargetOrientation(GpuContext& context, bool window, uint32_t height);
+// The rows of the window's framebuffer: the picture's top row is its last. Where the window
+// came out smaller or larger than the back buffer, the picture keeps its top-left corner.
+uint32_t WindowRows(const GpuTexture& backBuffer);
 // The viewport's bottom edge in GL's rows for the bound target (its top edge for targets that
 // hold the top row first).
 float ViewportRowY(const GpuContext& context, const Viewport& viewport);

@@ -7,6 +7,13 @@
 #include <cstring>
 #include <utility>
 
+uint32_t WindowRows(const GpuTexture& backBuffer) {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(backBuffer.device->window, &width, &height);
+    return height > 0 ? static_cast<uint32_t>(height) : backBuffer.desc.height;
+}
+
 void ApplyTargetOrientation(GpuContext& context, bool window, uint32_t height) {
     // Clip control flips y and, with it, which winding counts as front facing, so clockwise
     // front faces hold with either origin.
