@@ -4,13 +4,17 @@
 
 #include <SDL.h>
 
-// Sets the hints every SDL start of this process uses.
+// Sets the hints every SDL start of this process uses; the first call also has SDL shut down
+// when the process exits.
 void ApplySdlHints();
 // Starts SDL's video subsystem once; false when there is no display.
 bool EnsureSdlVideo();
 SDL_Window* SdlWindowOf(WindowHandle window);
 // The window created last, or null.
 WindowHandle LatestPlatformWindow();
+// Asks the window manager for the frame's decorations (a captioned frame gets a caption and a
+// close box only, a pop-up none) and for no minimise, maximise or sizing at the given size.
+void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int height);
 
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.
