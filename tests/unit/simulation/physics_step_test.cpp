@@ -31,6 +31,29 @@ TEST_F(PhysicsStepTest, PlacesThePlayerUprightUnderTheSteeringPoint) {
     EXPECT_NEAR(BodyCentreY(), 2.0f + PlayerPosition.current.y, 1e-6f);
 }
 
+TEST_F(PhysicsStepTest, SlowFramesRunAtMostTenSubSteps) {
+    // The cube dropped from y = 6 passes y = 2 after about 0.9 s of world time. At 30 frames a
+    // second each frame runs its eight sub-steps; at 20 a frame would need twelve and runs
+    // ten, so the world runs at 10/12 of real time there.
+    struct Case {
+        double fps;
+        double seconds; // frame time until the cube is below y = 2
+    };
+    const Case cases[] = {{30.0, 0.900}, {20.0, 1.100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        ReleasePhysics();
+        ASSERT_EQ(LoadPhysics(), 0);
+        const double dt = 1.0 / c.fps;
+        int frames = 0;
+        while (PoseOf(LowCubeBodyIndex).getOrigin().y() > 2.0f && frames < 100) {
+            RunFrame(dt);
+            ++frames;
+        }
+        EXPECT_NEAR(frames * dt, c.seconds, 0.5 * dt);
+    }
+}
+
 TEST_F(PhysicsStepTest, HorizontalVelocityNeverSurvivesAStep) {
     PlayerPosition.current = {2.0f, 0.0f, 1.5f};
     PlayerPosition.target = {3.0f, 0.0f, 1.0f};
