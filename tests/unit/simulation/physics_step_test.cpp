@@ -102,6 +102,25 @@ TEST_F(PhysicsStepTest, TheSteeringPointFollowsTheBodysHeightAtAnyFrameRate) {
     }
 }
 
+TEST_F(PhysicsStepTest, TheFallToRestTakesTheSameTimeAtAnyFrameRate) {
+    // The body falls from its start, 0.7 above its rest height, and lands in about 0.4 s of
+    // world time. Placing it from a pose that lags the world by part of a sub-step would take
+    // that lag off every frame's fall: with frames of whole sub-steps it would lose one sub-step
+    // in four at 60 frames a second, all of its fall at 240.
+    const double deltas[] = {0.001, 0.004, 1.0 / 240.0, 0.008, 1.0 / 60.0};
+    for (double dt : deltas) {
+        SCOPED_TRACE(dt);
+        ReleasePhysics();
+        ASSERT_EQ(LoadPhysics(), 0);
+        int frames = 0;
+        while (std::fabs(BodyCentreY() - 0.3f) > 0.001f && frames < static_cast<int>(2.0 / dt)) {
+            RunFrame(dt);
+            ++frames;
+        }
+        EXPECT_NEAR(frames * dt, 0.42, 0.04);
+    }
+}
+
 TEST_F(PhysicsStepTest, WalkingSpeedDoesNotDependOnTheFrameRate) {
     const double deltas[] = {1.0 / 60.0, 1.0 / 144.0, 1.0 / 240.0, 0.001};
     for (double dt : deltas) {
