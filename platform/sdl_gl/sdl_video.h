@@ -4,8 +4,7 @@
 
 #include <SDL.h>
 
-// Sets the hints every SDL start of this process uses; the first call also has SDL shut down
-// when the process exits.
+// Sets the hints every SDL start of this process uses.
 void ApplySdlHints();
 // Starts SDL's video subsystem once; false when there is no display.
 bool EnsureSdlVideo();

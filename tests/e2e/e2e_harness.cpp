@@ -187,6 +187,9 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
             setenv("DISPLAY", display.c_str(), 1);
         }
         unsetenv("WAYLAND_DISPLAY");
+        // No desktop bus on the test machine: without this libdbus would try to launch one
+        // through X and keep a buffer of that attempt for the life of the process.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         setenv("LD_PRELOAD", VELMORA_BOX_RECORDER, 1);
         setenv("VELMORA_BOX_LOG", (workDir + "/boxes.log").c_str(), 1);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
