@@ -6,6 +6,7 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/pause_sheet.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
 #include "input/input_stage.h"
@@ -92,6 +93,8 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
             UpdateCamera(dt);
             StepPhysics(dt);
         }
+        RenderFrame(dt);
+        UpdatePause();
         PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
         if (Settings.Debug) {
             WriteStatusLine();

@@ -9,8 +9,8 @@
 
 namespace {
 constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
+} // namespace
 
-// Writes data into buffer through discard mapping; skipped when the mapping fails.
 void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes) {
     void* mapped = nullptr;
     if (MapGpuBufferDiscard(context, buffer, &mapped) >= 0) {
@@ -18,7 +18,6 @@ void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size
         UnmapGpuBuffer(context, buffer);
     }
 }
-} // namespace
 
 Status SetDrawConstants(const Matrix4& world, const Matrix4& view, const Matrix4& projection,
                         GpuContext* context, GpuBuffer* constantBuffer, Float4 tint) {

@@ -1,9 +1,15 @@
 #pragma once
 // The draw primitives: each writes its vertices, indices and constants into the shared
 // dynamic buffers with discard mapping and draws at once.
+#include <cstddef>
+
 #include "math/matrices.h"
 #include "platform/gpu.h"
 #include "platform/status.h"
+
+// Writes bytes to the start of buffer through discard mapping; when the mapping fails the
+// copy is skipped and the buffer keeps its old content.
+void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes);
 
 // Writes one DrawConstants (the three matrices transposed, then the tint). Returns the
 // mapping's status; nothing is written when it fails.

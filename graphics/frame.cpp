@@ -1,7 +1,82 @@
 #include "graphics/frame.h"
 
+#include "graphics/color_vertex.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
+#include "graphics/draw_primitives.h"
+#include "graphics/fonts.h"
+#include "graphics/shader_programs.h"
+#include "services/app_state.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
+#include "simulation/physics_world.h"
+
+float MarkerAngle = 0.0f;
+
+namespace {
+constexpr double QuarterTurn = 1.5707963267948966; // radians a second
+constexpr double FullTurn = 6.283185307179586;
+constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Float4 Black{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr Float4 MarkerColor{2.0f, 1.0f, 1.0f, 1.0f};
+constexpr Float4 PlayerColor{1.0f, 1.1f, 1.5f, 1.0f};
+constexpr float TextSize = 10.0f;
+constexpr uint32_t TextColor = 0xFFFFFFFF;
+
+// The ground: a 2 x 2 grid of 2-unit squares, and a post under the marker.
+constexpr Float3 GroundLines[7][2] = {
+    {{-2.0f, 0.0f, -2.0f}, {-2.0f, 0.0f, 2.0f}}, {{0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 2.0f}},
+    {{2.0f, 0.0f, -2.0f}, {2.0f, 0.0f, 2.0f}},   {{-2.0f, 0.0f, -2.0f}, {2.0f, 0.0f, -2.0f}},
+    {{-2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}},   {{-2.0f, 0.0f, 2.0f}, {2.0f, 0.0f, 2.0f}},
+    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}},
+};
+
+void SceneBox(float hx, float hy, float hz, Float4 vertexColor) {
+    DrawBox(hx, hy, hz, GraphicsContext.context, DrawBuffers.vertexBuffer, DrawBuffers.indexBuffer,
+            DrawBuffers.constantBuffer, vertexColor, White);
+}
+
+void DrawScene(double delta) {
+    MarkerAngle = NextMarkerAngle(MarkerAngle, delta, GameState == Running);
+    // The marker turns about the vertical axis, 0.5 above the origin.
+    SceneMatrices.objectWorld =
+        MatrixMultiply(MatrixTranslation(0.0f, 0.5f, 0.0f), MatrixRotationY(MarkerAngle));
+    const size_t count = PhysicsBodies.size();
+    if (count > MarkerBodyIndex) {
+        SetBodyTransform(*PhysicsBodies[MarkerBodyIndex]);
+        SceneBox(0.15f, 0.15f, 0.15f, MarkerColor);
+    }
+    if (count > WallBodyIndex) {
+        SceneMatrices.objectWorld = BodyWorldMatrix(*PhysicsBodies[WallBodyIndex]);
+        SceneBox(0.3f, 2.0f, 5.0f, White);
+    }
+    // The falling cubes lie between the wall and the player, who is last.
+    for (size_t i = HighCubeBodyIndex; i + 1 < count; ++i) {
+        SceneMatrices.objectWorld = BodyWorldMatrix(*PhysicsBodies[i]);
+        SceneBox(0.3f, 0.3f, 0.3f, White);
+    }
+    if (PlayerBody != nullptr) {
+        SceneMatrices.objectWorld = BodyWorldMatrix(*PlayerBody);
+        SceneBox(0.15f, 0.3f, 0.15f, PlayerColor);
+    }
+    for (const auto& line : GroundLines) {
+        DrawLine3D(line[0], line[1], Black);
+    }
+}
+
+// Text drawing leaves its own vertex input and program bound.
+void RebindAfterText() {
+    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
+    BindShaderProgram(PlainProgram);
+}
+
+void DrawMouseReadout(float total, int32_t offsetX, int32_t offsetY) {
+    FormatTextBuffer(L"%.3f", static_cast<double>(total));
+    DrawString(FontSet.courierFont, GraphicsContext.context, TextBuffer, TextSize,
+               ReadoutPosition(Settings.WindowWidth, offsetX),
+               ReadoutPosition(Settings.WindowHeight, offsetY), TextColor, 0);
+}
+} // namespace
 
 Status BeginFrame() {
     static constexpr float ClearColor[4] = {0.0f, 0.2f, 0.4f, 0.0f};
@@ -9,4 +84,37 @@ Status BeginFrame() {
     ClearDepthView(GraphicsContext.context, GraphicsContext.depthStencilView, 1.0f);
     BindDrawBuffers();
     return StatusOk;
+}
+
+float NextMarkerAngle(float angle, double delta, bool running) {
+    if (running) {
+        angle = static_cast<float>(static_cast<double>(angle) + delta * QuarterTurn);
+    }
+    return static_cast<double>(angle) >= FullTurn ? 0.0f : angle;
+}
+
+float ReadoutPosition(int32_t windowSize, int32_t offset) {
+    return static_cast<float>(windowSize / 2 + offset);
+}
+
+void RenderFrame(double delta) {
+    BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthEnabledState, 1);
+    BindShaderProgram(SceneProgram);
+    DrawScene(delta);
+
+    BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+    BindShaderProgram(PlainProgram);
+    // HUD keyboard panel: DrawKeyboardPanel(0.0f, 300.0f) goes here.
+    // HUD mouse panel: DrawMousePanel(90.0f, 330.0f) goes here.
+
+    // The mouse totals: X left of the mouse picture, Y below it.
+    DrawMouseReadout(MouseMotion.X.Total, 260, -180);
+    DrawMouseReadout(MouseMotion.Y.Total, 320, -150);
+    RebindAfterText();
+
+    // HUD controller panel: DrawControllerPanel(0.0f, 300.0f) goes here.
+    // Performance overlay, at the bottom-right corner of the centred screen space:
+    // DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
+    //                        static_cast<float>(-Settings.WindowHeight * 0.5)) goes here.
+    RebindAfterText();
 }

@@ -22,6 +22,6 @@ inline constexpr Status GamepadNotConnected = StatusFromError(1167); // device n
 
 // Fills state for user index 0..3: 0 when a controller is in the slot, GamepadNotConnected
 // (with state zeroed) when the slot is empty or the index is out of range. A controller takes
-// the lowest free slot when it is plugged in and keeps it until it is unplugged. A null state
-// gives StatusInvalidArgument.
+// the lowest slot that was free at the moment it was plugged in and keeps it until it is
+// unplugged. A null state gives StatusInvalidArgument.
 Status ReadGamepadState(uint32_t userIndex, GamepadState* state);

@@ -132,6 +132,24 @@ void SetBodyTransform(PhysicsBody& body) {
     body.motionState->setWorldTransform(transform);
 }
 
+Matrix4 BodyWorldMatrix(const PhysicsBody& body) {
+    btTransform transform;
+    body.motionState->getWorldTransform(transform);
+    const btMatrix3x3& basis = transform.getBasis();
+    const btVector3& origin = transform.getOrigin();
+    // The basis transposed: column i of the matrix is basis row i.
+    Matrix4 m = MatrixIdentity();
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            m.m[row][column] = basis[column][row];
+        }
+    }
+    m.m[3][0] = origin.x();
+    m.m[3][1] = origin.y();
+    m.m[3][2] = origin.z();
+    return m;
+}
+
 void ReleasePhysics() {
     for (size_t i = PhysicsBodies.size(); i-- > 0;) {
         // Each body was made as shape, motion state, rigid body, record; undo in reverse.

@@ -52,6 +52,9 @@ PhysicsBody* CreateStaticBody(float mass, btCollisionShape* shape,
 // Places the body, and its motion state, at SceneMatrices.objectWorld (row-vector matrix:
 // its upper 3x3 transposed becomes the basis, its fourth row the origin).
 void SetBodyTransform(PhysicsBody& body);
+// The body's pose from its motion state as a row-vector matrix: the basis transposed, the
+// origin as the fourth row. The inverse of SetBodyTransform's conversion.
+Matrix4 BodyWorldMatrix(const PhysicsBody& body);
 // Removes and destroys every body, motion state, shape and world object in the reverse order
 // of their creation, and empties the records. Nothing happens when nothing was loaded.
 void ReleasePhysics();

@@ -13,8 +13,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/sdl_gl/font_faces.h"
 #include "platform/sdl_gl/gl_context_check.h"
-#include "platform/sdl_gl/wide_text.h"
+#include "platform/sdl_gl/gl_shared.h"
 
 struct FontFactory {
     FT_Library library = nullptr;
@@ -61,18 +62,19 @@ struct FontWrapper {
 namespace {
 // Uniform locations of the text program.
 constexpr GLint ViewportUniform = 0;
-constexpr GLint FlipUniform = 1;
+constexpr GLint TopYUniform = 1;
 constexpr GLint ColorUniform = 2;
 
 const char* const TextVertexSource = R"(#version 450 core
 layout(location = 0) in vec2 pixel;
 layout(location = 1) in vec2 atlasCoord;
 layout(location = 0) uniform vec2 viewportSize;
-layout(location = 1) uniform float flipY;
+layout(location = 1) uniform float topY;
 out vec2 texCoord;
 void main() {
+    // Pixels from the top-left corner, y down; topY is the normalised y of the top row.
     vec2 ndc = vec2(pixel.x * 2.0 / viewportSize.x - 1.0, 1.0 - pixel.y * 2.0 / viewportSize.y);
-    gl_Position = vec4(ndc.x, ndc.y * flipY, 0.0, 1.0);
+    gl_Position = vec4(ndc.x, ndc.y * topY, 0.0, 1.0);
     texCoord = atlasCoord;
 }
 )";
@@ -86,61 +88,6 @@ void main() {
     fragColor = vec4(color.rgb, color.a * texture(atlas, texCoord).r);
 }
 )";
-
-bool SameFamily(const wchar_t* a, const wchar_t* b) {
-    for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
-        const wchar_t lowerA = (*a >= L'A' && *a <= L'Z') ? *a + (L'a' - L'A') : *a;
-        const wchar_t lowerB = (*b >= L'A' && *b <= L'Z') ? *b + (L'a' - L'A') : *b;
-        if (lowerA != lowerB) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
-
-bool FixedPitchFamily(const wchar_t* family) {
-    return SameFamily(family, L"Courier") || SameFamily(family, L"Courier New");
-}
-
-// The face file fontconfig chooses for the family, or a similar face when the family is not
-// installed: fontconfig's aliases come first, then the generic family.
-Status FindFaceFile(FcConfig* config, const wchar_t* family, std::vector<char>* file, int* index) {
-    char utf8Family[256];
-    WideToUtf8(family, utf8Family, sizeof utf8Family);
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
-        return StatusOutOfMemory;
-    }
-    const bool fixedPitch = FixedPitchFamily(family);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family));
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(fixedPitch ? "monospace" : "sans-serif"));
-    if (fixedPitch) {
-        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    }
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-
-    Status status = StatusNotFound;
-    FcChar8* path = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-        path != nullptr) {
-        const char* text = reinterpret_cast<const char*>(path);
-        file->assign(text, text + std::strlen(text) + 1);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) {
-            *index = 0;
-        }
-        status = StatusOk;
-    }
-    if (match != nullptr) {
-        FcPatternDestroy(match);
-    }
-    return status;
-}
 
 // Shelf packing of glyph bitmaps into the atlas, one pixel apart.
 struct AtlasPacker {
@@ -436,12 +383,10 @@ void DrawString(FontWrapper* wrapper, GpuContext*, const wchar_t* text, float si
 
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint clipOrigin = GL_LOWER_LEFT;
-    glGetIntegerv(GL_CLIP_ORIGIN, &clipOrigin);
     glProgramUniform2f(wrapper->program, ViewportUniform, static_cast<float>(viewport[2]),
                        static_cast<float>(viewport[3]));
-    // With an upper-left clip origin, normalised y grows toward the window's bottom.
-    glProgramUniform1f(wrapper->program, FlipUniform, clipOrigin == GL_UPPER_LEFT ? -1.0f : 1.0f);
+    // The layout runs from the picture's top down, wherever the target keeps its top.
+    glProgramUniform1f(wrapper->program, TopYUniform, PictureTopClipY());
     glProgramUniform4f(wrapper->program, ColorUniform, ColorChannel(color, 0),
                        ColorChannel(color, 8), ColorChannel(color, 16), ColorChannel(color, 24));
 

@@ -5,12 +5,21 @@
 namespace {
 // Controllers known not to be game controllers, so they are not examined again on every read.
 constexpr int RejectedCapacity = 8;
+// Device arrivals and removals not yet applied to the slots. Reads apply them in the order
+// they happened, so a controller plugged in while a slot was taken does not move into that
+// slot because its owner was unplugged before the next read.
+constexpr int ChangeCapacity = 32;
 
 struct GamepadSlotEntry {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID instance = -1;
     uint32_t packetNumber = 0;
     GamepadState last; // the state the packet number belongs to
+};
+
+struct DeviceChange {
+    bool added = false;
+    SDL_JoystickID instance = -1;
 };
 
 struct GamepadService {
@@ -20,25 +29,49 @@ struct GamepadService {
     SDL_JoystickID rejected[RejectedCapacity] = {};
     int rejectedCount = 0;
     int rejectedNext = 0;
+    DeviceChange changes[ChangeCapacity];
+    int changeCount = 0;
+    bool changesLost = false; // more changes came than fit; the order of those is not known
 };
 
 GamepadService Gamepads;
+
+// Called by SDL as each event is queued, in the order the devices came and went.
+int WatchDevices(void*, SDL_Event* event) {
+    DeviceChange change;
+    if (event->type == SDL_CONTROLLERDEVICEADDED) {
+        change = {true, SDL_JoystickGetDeviceInstanceID(event->cdevice.which)};
+    } else if (event->type == SDL_JOYDEVICEREMOVED) {
+        change = {false, event->jdevice.which};
+    } else {
+        return 1;
+    }
+    if (Gamepads.changeCount < ChangeCapacity) {
+        Gamepads.changes[Gamepads.changeCount++] = change;
+    } else {
+        Gamepads.changesLost = true;
+    }
+    return 1;
+}
 
 bool Start() {
     if (!Gamepads.started && !Gamepads.failed) {
         Gamepads.started = StartSdlControllers();
         Gamepads.failed = !Gamepads.started;
+        if (Gamepads.started) {
+            SDL_AddEventWatch(WatchDevices, nullptr);
+        }
     }
     return Gamepads.started;
 }
 
-bool InSlot(SDL_JoystickID instance) {
-    for (const GamepadSlotEntry& slot : Gamepads.slots) {
+GamepadSlotEntry* SlotOf(SDL_JoystickID instance) {
+    for (GamepadSlotEntry& slot : Gamepads.slots) {
         if (slot.controller != nullptr && slot.instance == instance) {
-            return true;
+            return &slot;
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool Rejected(SDL_JoystickID instance) {
@@ -67,35 +100,80 @@ GamepadSlotEntry* FreeSlot() {
     return nullptr;
 }
 
-// Unplugged controllers free their slots; newly plugged ones take the lowest free slot. A
-// connected controller never changes slot.
+void Empty(GamepadSlotEntry& slot) {
+    SDL_GameControllerClose(slot.controller);
+    slot.controller = nullptr;
+    slot.instance = -1;
+}
+
+// Opens the controller of a device index into the lowest free slot; false when no slot is
+// free. A device that is no game controller is remembered and passed over from then on.
+bool Place(int device, SDL_JoystickID instance) {
+    GamepadSlotEntry* slot = FreeSlot();
+    if (slot == nullptr) {
+        return false;
+    }
+    SDL_GameController* controller =
+        SDL_IsGameController(device) ? SDL_GameControllerOpen(device) : nullptr;
+    if (controller == nullptr) {
+        Reject(instance);
+        return true;
+    }
+    slot->controller = controller;
+    slot->instance = instance;
+    ++slot->packetNumber;
+    return true;
+}
+
+// The device index of a joystick still plugged in, or -1.
+int DeviceOf(SDL_JoystickID instance) {
+    const int count = SDL_NumJoysticks();
+    for (int device = 0; device < count; ++device) {
+        if (SDL_JoystickGetDeviceInstanceID(device) == instance) {
+            return device;
+        }
+    }
+    return -1;
+}
+
+void ApplyChanges() {
+    for (int i = 0; i < Gamepads.changeCount; ++i) {
+        const DeviceChange& change = Gamepads.changes[i];
+        GamepadSlotEntry* slot = SlotOf(change.instance);
+        if (!change.added) {
+            if (slot != nullptr) {
+                Empty(*slot);
+            }
+            continue;
+        }
+        const int device = slot == nullptr ? DeviceOf(change.instance) : -1;
+        if (device >= 0) {
+            Place(device, change.instance);
+        }
+    }
+    Gamepads.changeCount = 0;
+    Gamepads.changesLost = false;
+}
+
+// Applies the arrivals and removals in their order, then sweeps up what they do not cover:
+// controllers plugged in before the service started or whose changes were lost. A connected
+// controller never changes slot; a new one takes the lowest slot free when it came.
 void RefreshSlots() {
+    ApplyChanges();
     for (GamepadSlotEntry& slot : Gamepads.slots) {
         if (slot.controller != nullptr && !SDL_GameControllerGetAttached(slot.controller)) {
-            SDL_GameControllerClose(slot.controller);
-            slot.controller = nullptr;
-            slot.instance = -1;
+            Empty(slot);
         }
     }
     const int count = SDL_NumJoysticks();
     for (int device = 0; device < count; ++device) {
         const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
-        if (instance < 0 || InSlot(instance) || Rejected(instance)) {
+        if (instance < 0 || SlotOf(instance) != nullptr || Rejected(instance)) {
             continue;
         }
-        GamepadSlotEntry* slot = FreeSlot();
-        if (slot == nullptr) {
+        if (!Place(device, instance)) {
             return;
         }
-        SDL_GameController* controller =
-            SDL_IsGameController(device) ? SDL_GameControllerOpen(device) : nullptr;
-        if (controller == nullptr) {
-            Reject(instance);
-            continue;
-        }
-        slot->controller = controller;
-        slot->instance = instance;
-        ++slot->packetNumber;
     }
 }
 

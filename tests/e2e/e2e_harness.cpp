@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <png.h>
 
 #include <cerrno>
 #include <chrono>
@@ -35,11 +36,6 @@ WorkDirs CreatedWorkDirs;
 
 int IgnoreXErrors(Display*, XErrorEvent*) {
     return 0;
-}
-
-std::string SourceDir() {
-    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
-    return dir != nullptr ? dir : VELMORA_DEFAULT_SOURCE_DIR;
 }
 
 std::string VelmoraBinary() {
@@ -78,6 +74,15 @@ Window FindNamed(Display* display, Window window, const char* name) {
     return found;
 }
 } // namespace
+
+std::string SourceDirectory() {
+    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
+    return dir != nullptr ? dir : VELMORA_DEFAULT_SOURCE_DIR;
+}
+
+void PinTestFonts() {
+    setenv("FONTCONFIG_FILE", (SourceDirectory() + "/tests/fonts/fonts.conf").c_str(), 1);
+}
 
 void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -159,7 +164,7 @@ std::string MakeWorkDir(const std::string& configText, bool copyShaders) {
     }
     CreatedWorkDirs.paths.push_back(dir);
     std::ofstream(std::string(dir) + "/config.ini") << configText;
-    const fs::path shaders = fs::path(SourceDir()) / "Shaders";
+    const fs::path shaders = fs::path(SourceDirectory()) / "Shaders";
     if (copyShaders && fs::exists(shaders)) {
         fs::copy(shaders, fs::path(dir) / "Shaders", fs::copy_options::recursive);
     }
@@ -312,6 +317,54 @@ unsigned ReadPixel(Display* display, Window window, int x, int y) {
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return static_cast<unsigned>(pixel & 0xFFFFFFu);
+}
+
+std::string ArtifactPath(const std::string& name) {
+    const char* dir = std::getenv("VELMORA_ARTIFACT_DIR");
+    const fs::path folder = dir != nullptr ? dir : VELMORA_DEFAULT_ARTIFACT_DIR;
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return (folder / name).string();
+}
+
+std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, int width,
+                                 int height) {
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    std::vector<unsigned> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<unsigned>(XGetPixel(image, column, row) & 0xFFFFFFu));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool SaveWindowPicture(Display* display, Window window, const std::string& path) {
+    const WindowGeometry geometry = GetWindowGeometry(display, window);
+    const std::vector<unsigned> pixels =
+        ReadPixels(display, window, 0, 0, geometry.width, geometry.height);
+    if (pixels.empty()) {
+        return false;
+    }
+    std::vector<unsigned char> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (const unsigned pixel : pixels) {
+        rgb.push_back(static_cast<unsigned char>((pixel >> 16) & 0xFF));
+        rgb.push_back(static_cast<unsigned char>((pixel >> 8) & 0xFF));
+        rgb.push_back(static_cast<unsigned char>(pixel & 0xFF));
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(geometry.width);
+    png.height = static_cast<png_uint_32>(geometry.height);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 void MovePointerBy(Display* display, int dx, int dy) {

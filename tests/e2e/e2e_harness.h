@@ -4,6 +4,8 @@
 // reading pixels, typing and moving the mouse through the X test extension, closing windows.
 #include <X11/Xlib.h>
 
+#include "e2e/test_paths.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -63,6 +65,11 @@ void RequestWindowClose(Display* display, Window window);
 void PressReturnIn(Display* display, Window window);
 // The 0xRRGGBB colour of a pixel of the window.
 unsigned ReadPixel(Display* display, Window window, int x, int y);
+// The 0xRRGGBB colours of a rectangle of the window, row after row; empty when unreadable.
+std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, int width,
+                                 int height);
+// Saves the window's picture as a PNG file; false when it cannot be read or written.
+bool SaveWindowPicture(Display* display, Window window, const std::string& path);
 // Moves the pointer by a relative amount through the X test extension.
 void MovePointerBy(Display* display, int dx, int dy);
 // Turns the wheel by notches (positive away from the user) through the X test extension.

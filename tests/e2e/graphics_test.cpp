@@ -25,7 +25,7 @@ class GraphicsEndToEnd : public ::testing::Test {
     VelmoraProcess process;
 };
 
-TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsCorners) {
+TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsRightHandCorners) {
     struct Case {
         const char* config;
         WindowGeometry expected;
@@ -56,8 +56,9 @@ TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsCorners) {
         EXPECT_EQ(geometry.y, c.expected.y);
         EXPECT_EQ(geometry.width, c.expected.width);
         EXPECT_EQ(geometry.height, c.expected.height);
-        const int points[][2] = {
-            {0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, bottom / 2}};
+        // The scene's wall fills the left-hand side and its boxes stand in the middle; the
+        // frame test checks the picture there.
+        const int points[][2] = {{right, 0}, {right, bottom}, {right, bottom / 2}};
         for (const auto& point : points) {
             EXPECT_EQ(ReadPixel(server.display, window, point[0], point[1]), ClearColour)
                 << "at " << point[0] << ", " << point[1];

@@ -1,15 +1,19 @@
-// The graphics device, the draw buffers and the draw primitives on a real GL context under
-// a private X server, checked by reading pixels back.
+// The graphics device as the device stage sets it up, with the program's own shaders and
+// fonts: the draw buffers, the draw primitives, text, the frame and the pause sheet, on a
+// real GL context under a private X server, checked by reading pixels back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/main_window.h"
-#include "gpu/color_program.h"
+#include "e2e/test_paths.h"
 #include "gpu/test_display.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
@@ -17,7 +21,11 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/pause_sheet.h"
+#include "graphics/shader_programs.h"
+#include "input/input_state.h"
 #include "services/app_state.h"
+#include "services/mouse_motion.h"
 #include "services/settings.h"
 #include "unit/fakes/fakes.h"
 
@@ -55,6 +63,23 @@ Pixel BackBufferPixel(int x, int y) {
     return Pixel{p[0], p[1], p[2], p[3]};
 }
 
+// The whole back buffer, rows from the top.
+struct Picture {
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t{Width} * Height * 4);
+    Pixel At(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4];
+        return Pixel{p[0], p[1], p[2], p[3]};
+    }
+};
+
+Picture ReadBackBuffer() {
+    Picture picture;
+    EXPECT_EQ(ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0,
+                                     0, Width, Height, picture.rgba.data()),
+              StatusOk);
+    return picture;
+}
+
 testing::AssertionResult Near(const Pixel& actual, const Pixel& expected, int tolerance = 1) {
     const auto off = [tolerance](int a, int b) { return a - b > tolerance || b - a > tolerance; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
@@ -73,19 +98,48 @@ Pixel ScreenPixel(int x, int y) {
     return Pixel{rgb[0], rgb[1], rgb[2], 255};
 }
 
-bool DeviceReady = false;
-int ReleaseFilesCalls = 0;
-} // namespace
+// The bounds of the pixels that pass a test, and how many there are in each row.
+struct Ink {
+    int count = 0;
+    int left = Width;
+    int top = Height;
+    int right = -1;
+    int bottom = -1;
+    std::vector<int> perRow = std::vector<int>(Height, 0);
+};
 
-// Stands in for the text library's shutdown step, which CleanD3D11 runs last.
-void ReleaseFiles() {
-    ++ReleaseFilesCalls;
+template <typename Lit> Ink FindInk(const Picture& picture, Lit lit) {
+    Ink ink;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            if (lit(picture.At(x, y))) {
+                ++ink.count;
+                ++ink.perRow[static_cast<size_t>(y)];
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+    }
+    return ink;
 }
+
+// White text on the clear colour: the red channel rises only where glyphs are.
+bool TextInk(const Pixel& p) {
+    return p.r >= 64;
+}
+
+bool DeviceReady = false;
+} // namespace
 
 class GraphicsDevice : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(StartTestDisplay(1600, 900));
+        PinTestFonts();
+        // The shaders are read from Shaders/ in the working folder, as the program does.
+        ASSERT_EQ(chdir(SourceDirectory().c_str()), 0);
         Settings = SettingsRecord{};
         Settings.WindowWidth = Width;
         Settings.WindowHeight = Height;
@@ -95,16 +149,17 @@ class GraphicsDevice : public testing::Test {
         ShowPlatformWindow(MainWindow, ShowCommandNormal);
         ASSERT_EQ(EnumerateHardware(), StatusOk);
         ASSERT_EQ(InitializeD3D11(), StatusOk);
+        ASSERT_EQ(LoadShaders(), StatusOk);
+        ASSERT_EQ(LoadFonts(), StatusOk);
         ASSERT_EQ(LoadStartingGraphics(), StatusOk);
-        ASSERT_TRUE(UseColorProgram());
         DeviceReady = true;
     }
 
     static void TearDownTestSuite() {
         if (DeviceReady) {
             CleanD3D11();
-            EXPECT_EQ(ReleaseFilesCalls, 1);
             EXPECT_EQ(GraphicsContext.swapChain, nullptr);
+            EXPECT_EQ(FontSet.courierFont, nullptr) << "the fonts are released last";
         }
         StopTestDisplay();
     }
@@ -116,6 +171,7 @@ class GraphicsDevice : public testing::Test {
         SetViewport(GraphicsContext.context, FullViewport());
         BeginFrame();
         BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthEnabledState, 1);
+        BindShaderProgram(SceneProgram);
     }
 
     static Viewport FullViewport() {
@@ -127,6 +183,7 @@ class GraphicsDevice : public testing::Test {
 
     static void UseScreenSpace() {
         BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+        BindShaderProgram(PlainProgram);
     }
 
     static void Box(float halfExtent, Float4 color) {
@@ -290,4 +347,219 @@ TEST_F(GraphicsDevice, PresentWithIntervalOneWaitsForEachRefreshWithoutSwapContr
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::microseconds(5 * 1000000 / 60));
+}
+
+TEST_F(GraphicsDevice, RectangleCoversExactlyItsPixelsInCentredYUpSpace) {
+    // (width, height, x, y): the rectangle from (x, y) to (x + w, y + h), origin at the
+    // window's centre, y up. Every pixel is checked, so the rows and columns on both sides of
+    // each edge are too.
+    struct Case {
+        int w, h, x, y;
+    };
+    const Case cases[] = {
+        {100, 50, 200, 100},  // right of and above the centre
+        {1, 1, 0, 0},         // the one pixel right of and above the centre
+        {37, 23, -400, -300}, // the bottom-left corner
+        {800, 1, -400, 299},  // the top row
+        {3, 600, 397, -300},  // the three right-most columns
+        {120, 70, -60, -35},  // around the centre
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.x << ", " << c.y);
+        BeginFrame();
+        UseScreenSpace();
+        DrawRect2D(static_cast<float>(c.w), static_cast<float>(c.h), static_cast<float>(c.x),
+                   static_cast<float>(c.y), Green, White);
+        const Picture picture = ReadBackBuffer();
+        const int left = Width / 2 + c.x;
+        const int top = Height / 2 - (c.y + c.h);
+        int wrong = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const bool inside = x >= left && x < left + c.w && y >= top && y < top + c.h;
+                const Pixel expected = inside ? GreenPixel : ClearPixel;
+                if (picture.At(x, y) != expected && wrong++ == 0) {
+                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y << ": "
+                                  << picture.At(x, y) << " instead of " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(GraphicsDevice, LineRunsBetweenTheProjectedEndPoints) {
+    // The starting view looks from (0, 0, -1) along +z: a world point (x, y, z) lands at
+    // normalised (w x / d, h y / d) with d = z + 1, h = 1 / tan(pi / 8), w = h / aspect.
+    const Float3 a{-0.4f, -0.3f, 0.5f};
+    const Float3 b{0.3f, 0.2f, 1.5f};
+    const double h = 1.0 / std::tan(3.14159265358979 / 8.0);
+    const double w = h * Height / Width;
+    const auto project = [&](Float3 p, double* x, double* y) {
+        const double d = p.z + 1.0;
+        *x = Width / 2.0 * (1.0 + w * p.x / d);
+        *y = Height / 2.0 * (1.0 - h * p.y / d);
+    };
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    project(a, &ax, &ay);
+    project(b, &bx, &by);
+    ASSERT_LT(ax, bx);
+    ASSERT_GT(ay, by) << "from the lower left to the upper right";
+
+    DrawLine3D(a, b, Red);
+    const Picture picture = ReadBackBuffer();
+    const auto lit = [&](double x, double y, int reach) {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int px = static_cast<int>(std::floor(x)) + dx;
+                const int py = static_cast<int>(std::floor(y)) + dy;
+                if (picture.At(px, py) == RedPixel) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // A step of 8 pixels across the line, either side.
+    const double length = std::hypot(bx - ax, by - ay);
+    const double nx = -(by - ay) / length * 8.0;
+    const double ny = (bx - ax) / length * 8.0;
+    for (int i = 1; i < 10; ++i) {
+        const double t = i / 10.0;
+        const double x = ax + (bx - ax) * t;
+        const double y = ay + (by - ay) * t;
+        EXPECT_TRUE(lit(x, y, 1)) << "on the line at " << x << ", " << y;
+        EXPECT_FALSE(lit(x + nx, y + ny, 2)) << "beside the line at " << x + nx << ", " << y + ny;
+        EXPECT_FALSE(lit(x - nx, y - ny, 2)) << "beside the line at " << x - nx << ", " << y - ny;
+    }
+    // Nothing beyond the end points.
+    EXPECT_FALSE(lit(ax - (bx - ax) * 0.1, ay - (by - ay) * 0.1, 2));
+    EXPECT_FALSE(lit(bx + (bx - ax) * 0.1, by + (by - ay) * 0.1, 2));
+}
+
+TEST_F(GraphicsDevice, TextInkStaysInItsLayoutBoxAndStandsUpright) {
+    // 10-pixel Courier: at most 7 pixels an advance and a 12-pixel line.
+    struct Case {
+        const wchar_t* text;
+        float x, y;
+        int characters;
+    };
+    const Case cases[] = {{L"T", 100.0f, 50.0f, 1}, {L"Velmora -12.500", 300.0f, 420.0f, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        BeginFrame();
+        UseScreenSpace();
+        DrawString(FontSet.courierFont, GraphicsContext.context, c.text, 10.0f, c.x, c.y,
+                   0xFFFFFFFF, 0);
+        const Ink ink = FindInk(ReadBackBuffer(), TextInk);
+        ASSERT_GT(ink.count, 4);
+        const int x = static_cast<int>(c.x);
+        const int y = static_cast<int>(c.y);
+        EXPECT_GE(ink.left, x);
+        EXPECT_GE(ink.top, y);
+        EXPECT_LE(ink.left, x + 2) << "the first glyph starts at the box's left edge";
+        EXPECT_LE(ink.top, y + 4) << "capitals start near the box's top";
+        EXPECT_LT(ink.right, x + 7 * c.characters);
+        EXPECT_LT(ink.bottom, y + 12);
+    }
+    // The "T" drawn first: its bar is its widest row, and at the top.
+    BeginFrame();
+    UseScreenSpace();
+    DrawString(FontSet.courierFont, GraphicsContext.context, L"T", 10.0f, 100.0f, 50.0f, 0xFFFFFFFF,
+               0);
+    const Ink t = FindInk(ReadBackBuffer(), TextInk);
+    ASSERT_GT(t.count, 4);
+    const auto widest = std::max_element(t.perRow.begin(), t.perRow.end()) - t.perRow.begin();
+    EXPECT_LE(widest, t.top + 1) << "the bar is at the top";
+    EXPECT_GE(t.perRow[static_cast<size_t>(t.top)], 4);
+    EXPECT_LE(t.perRow[static_cast<size_t>(t.bottom)], 2) << "the stem ends at the bottom";
+    EXPECT_GE(t.bottom - t.top, 5);
+}
+
+TEST_F(GraphicsDevice, FrameShowsTheMouseTotalsAtTheirPlacesAndEndsInScreenSpace) {
+    MouseMotion = MouseMotionRecord{};
+    MouseMotion.X.Total = -12.5f;
+    MouseMotion.Y.Total = 3.0f;
+    GameState = Running;
+    RenderFrame(0.0);
+    // Both texts in white; nothing else on an empty scene is bright. The X total ("-12.500",
+    // 7 characters) from (400 + 260, 300 - 180), the Y total ("3.000") from (720, 150).
+    const Picture picture = ReadBackBuffer();
+    const auto inBox = [](int left, int top, int characters) {
+        return [=](int x, int y) {
+            return x >= left && x < left + 7 * characters && y >= top && y < top + 12;
+        };
+    };
+    const auto xBox = inBox(660, 120, 7);
+    const auto yBox = inBox(720, 150, 5);
+    int inX = 0;
+    int inY = 0;
+    int outside = 0;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            if (TextInk(picture.At(x, y))) {
+                inX += xBox(x, y) ? 1 : 0;
+                inY += yBox(x, y) ? 1 : 0;
+                outside += (xBox(x, y) || yBox(x, y)) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(inX, 20);
+    EXPECT_GT(inY, 15);
+    EXPECT_EQ(outside, 0);
+    MouseMotion = MouseMotionRecord{};
+
+    // It ends with depth testing off and the plain program: a screen-space rectangle drawn
+    // next lands over a box nearer than it, at its place in pixels.
+    BeginFrame();
+    BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthEnabledState, 1);
+    BindShaderProgram(SceneProgram);
+    SceneMatrices.objectWorld = MatrixIdentity();
+    Box(0.3f, Red);
+    RenderFrame(0.0);
+    DrawRect2D(20.0f, 20.0f, -10.0f, -10.0f, Green, White);
+    EXPECT_EQ(BackBufferPixel(Width / 2, Height / 2), GreenPixel);
+    EXPECT_EQ(BackBufferPixel(Width / 2 + 15, Height / 2), RedPixel);
+}
+
+TEST_F(GraphicsDevice, PauseSheetDimsTheWholeWindowWhileFramesArePaused) {
+    // (state before, Escape, state after, dimmed): the pausing frame is not dimmed, the
+    // resuming one is.
+    struct Case {
+        int32_t before;
+        ButtonState escape;
+        int32_t after;
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {Running, Up, Running, false},
+        {Running, Pressed, Paused, false},
+        {Paused, Held, Paused, true},
+        {Paused, Pressed, Running, true},
+    };
+    // Black at a quarter opacity over (0, 51, 102); the alpha written is the sheet's.
+    const Pixel dimmedPixel{0, 38, 77, 64};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " " << int(c.escape));
+        BeginFrame();
+        // The frame ended in the scene's state: the sheet sets its own.
+        BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthEnabledState, 1);
+        BindShaderProgram(SceneProgram);
+        GameState = c.before;
+        EscapeKey.state = c.escape;
+        UpdatePause();
+        EXPECT_EQ(GameState, c.after);
+        const Picture picture = ReadBackBuffer();
+        int wrong = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const Pixel expected = c.dimmed ? dimmedPixel : ClearPixel;
+                wrong += Near(picture.At(x, y), expected) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "corner " << picture.At(0, 0) << ", centre "
+                            << picture.At(Width / 2, Height / 2);
+    }
+    EscapeKey.state = Up;
+    GameState = Running;
 }

@@ -5,19 +5,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e/test_paths.h"
 #include "gpu/gl_test_context.h"
 #include "platform/font_wrapper.h"
 
 namespace {
 constexpr int Width = 320;
 constexpr int Height = 120;
+// Liberation Mono's stems at 10 pixels reach 246 of 255; a blurred face (Nimbus Mono PS, at
+// most 210) or text drawn translucent stays below.
+constexpr int CrispLevel = 240;
 
 struct LitArea {
-    int count = 0;    // pixels differing from the background
-    int opaque = 0;   // pixels of pure white
-    int partial = 0;  // pixels between background and white
-    int nonGrey = 0;  // lit pixels whose channels differ (white text blends to grey only)
-    int left = Width; // bounds of the lit pixels
+    int count = 0;     // pixels differing from the background
+    int brightest = 0; // the highest level all three channels reach in one pixel
+    int partial = 0;   // pixels between background and white
+    int nonGrey = 0;   // lit pixels whose channels differ (white text blends to grey only)
+    int left = Width;  // bounds of the lit pixels
     int top = Height;
     int right = -1;
     int bottom = -1;
@@ -34,7 +38,8 @@ LitArea FindLit(const std::vector<uint8_t>& pixels) {
                 continue;
             }
             ++area.count;
-            area.opaque += (p[0] == 255 && p[1] == 255 && p[2] == 255) ? 1 : 0;
+            area.brightest =
+                std::max(area.brightest, static_cast<int>(std::min({p[0], p[1], p[2]})));
             area.partial += p[0] < 255 ? 1 : 0;
             area.nonGrey += (p[0] != p[1] || p[1] != p[2]) ? 1 : 0;
             area.left = std::min(area.left, x);
@@ -49,6 +54,7 @@ LitArea FindLit(const std::vector<uint8_t>& pixels) {
 class TextTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        PinTestFonts();
         started = StartGlTestContext(gl, Width, Height) &&
                   CreateFontFactory(FontWrapperVersion, &factory) == StatusOk &&
                   CreateFontWrapper(factory, nullptr, L"Courier", &courier) == StatusOk &&
@@ -87,9 +93,9 @@ TEST_F(TextTest, StringStaysInsideItsLayoutBoxInOpaqueWhite) {
     for (FontWrapper* font : {courier, arial}) {
         const LitArea area = Draw(font, L"Velmora -12.500 gjpq", 40.0f, 30.0f);
         ASSERT_GT(area.count, 60);
-        // Courier's stems cover whole pixels; Arial's thinner ones rarely do at 10 pixels.
+        // Courier's stems cover nearly whole pixels; Arial's thinner ones rarely do at 10 pixels.
         if (font == courier) {
-            EXPECT_GT(area.opaque, 10) << "fully covered pixels are opaque white";
+            EXPECT_GE(area.brightest, CrispLevel) << "covered pixels are opaque white";
         }
         EXPECT_EQ(area.nonGrey, 0) << "white text blends to greys only";
         // Nothing left of or above the top-left corner; a 10-pixel line stays within it.
@@ -125,8 +131,8 @@ TEST_F(TextTest, BlendsIntoTheFrameAndKeepsTheCallersStates) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
-    const LitArea area = Draw(courier, L"Velmora", 20.0f, 20.0f);
-    EXPECT_GT(area.opaque, 10) << "drawn although depth testing and culling were on";
+    const LitArea area = Draw(courier, L"Velmora -12.500", 20.0f, 20.0f);
+    EXPECT_GE(area.brightest, CrispLevel) << "drawn although depth testing and culling were on";
     EXPECT_GT(area.partial, 10) << "edges are blended with the frame";
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));

@@ -12,84 +12,12 @@
 #include "input/input_tables.h"
 #include "input/raw_input_handler.h"
 #include "platform/gamepad.h"
+#include "platform/input_frames.h"
 #include "platform/raw_input.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include "platform/virtual_pad.h"
 
 namespace {
-constexpr uint32_t HeaderSize = sizeof(RawInputHeader);
-
-// A virtual game controller with every button and axis of SDL's controller layout; the test
-// holds it open to set its values.
-struct VirtualPad {
-    SDL_Joystick* joystick = nullptr;
-    SDL_JoystickID instance = -1;
-};
-
-VirtualPad Attach(const char* name) {
-    SDL_VirtualJoystickDesc desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    VirtualPad pad;
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(device, 0) << SDL_GetError();
-    pad.joystick = SDL_JoystickOpen(device);
-    EXPECT_NE(pad.joystick, nullptr) << SDL_GetError();
-    pad.instance = SDL_JoystickInstanceID(pad.joystick);
-    // A virtual trigger at rest sits at the bottom of its raw range.
-    SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MIN);
-    SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN);
-    return pad;
-}
-
-void Detach(VirtualPad& pad) {
-    if (pad.joystick == nullptr) {
-        return;
-    }
-    SDL_JoystickClose(pad.joystick);
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-        if (SDL_JoystickGetDeviceInstanceID(device) == pad.instance) {
-            SDL_JoystickDetachVirtual(device);
-        }
-    }
-    pad.joystick = nullptr;
-}
-
-void SetButton(const VirtualPad& pad, SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(pad.joystick, button, down ? 1 : 0);
-}
-
-void SetAxis(const VirtualPad& pad, SDL_GameControllerAxis axis, int16_t value) {
-    SDL_JoystickSetVirtualAxis(pad.joystick, axis, value);
-}
-
-// Takes every pending message as the frame loop's drain does, handing input messages to the
-// input handler; returns the controller changes the HID reports carried.
-std::vector<RawControllerChange> Drain() {
-    std::vector<RawControllerChange> changes;
-    WindowMessage message;
-    while (PeekWindowMessage(&message)) {
-        if (message.message != WindowMessageInput) {
-            continue;
-        }
-        RawInputReport report;
-        uint32_t size = sizeof report;
-        if (ReadRawInputReport(message.lParam, &report, &size, HeaderSize) == size &&
-            report.header.type == RawInputTypeHid) {
-            EXPECT_EQ(report.data.hid.count, 1u);
-            EXPECT_EQ(report.data.hid.sizeHid, sizeof(RawControllerChange));
-            RawControllerChange change;
-            std::memcpy(&change, report.data.hid.rawData, sizeof change);
-            changes.push_back(change);
-        }
-        HandleRawInput(message);
-    }
-    return changes;
-}
-
 bool Contains(const std::vector<RawControllerChange>& changes, uint8_t kind,
               SDL_JoystickID controller) {
     for (const RawControllerChange& change : changes) {
@@ -110,15 +38,6 @@ GamepadState Read(uint32_t index, Status* status = nullptr) {
     return state;
 }
 
-void EndFrame() {
-    RollOverInput();
-    for (ControllerSlot& slot : ControllerSlots) {
-        if (slot.connected) {
-            RollOverController(slot);
-        }
-    }
-}
-
 // What the input stage saw of a controller plugged in before it ran.
 struct EarlyControllerRecord {
     SDL_JoystickID instance = -1;
@@ -132,12 +51,7 @@ EarlyControllerRecord EarlyController;
 class VirtualControllers : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(EnsureSdlVideo()) << SDL_GetError();
-        BuildInputTables();
-        for (ControllerSlot& slot : ControllerSlots) {
-            BuildControllerSlot(slot);
-        }
+        ASSERT_TRUE(SetUpInputWithoutDisplay()) << SDL_GetError();
         // A controller already plugged in when the input stage runs.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         VirtualPad early = Attach("early pad");
@@ -146,19 +60,19 @@ class VirtualControllers : public ::testing::Test {
         for (uint32_t i = 0; i < GamepadSlotCount; ++i) {
             EarlyController.connectedAtStage[i] = ControllerSlots[i].connected != 0;
         }
-        EarlyController.firstDrain = Drain();
+        EarlyController.firstDrain = DrainMessages();
         Detach(early);
-        Drain();
+        DrainMessages();
         Read(0, &EarlyController.afterUnplug);
-        EndFrame();
+        EndInputFrame();
     }
 
     void TearDown() override {
         for (VirtualPad* pad : {&first, &second, &third}) {
             Detach(*pad);
         }
-        Drain();
-        EndFrame();
+        DrainMessages();
+        EndInputFrame();
     }
 
     VirtualPad first;
@@ -184,7 +98,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(status, GamepadNotConnected);
 
     first = Attach("first pad");
-    std::vector<RawControllerChange> changes = Drain();
+    std::vector<RawControllerChange> changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAdded, first.instance));
     GamepadState state = Read(0, &status);
     EXPECT_EQ(status, StatusOk);
@@ -201,7 +115,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     // A and B.
     SetButton(first, SDL_CONTROLLER_BUTTON_A, true);
     SetButton(first, SDL_CONTROLLER_BUTTON_B, true);
-    changes = Drain();
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerButton, first.instance));
     state = Read(0);
     EXPECT_EQ(state.buttons, 0x1000 | 0x2000);
@@ -209,7 +123,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     EXPECT_EQ(ControllerSlots[0].buttons[AButton]->state, Pressed);
     EXPECT_EQ(ControllerSlots[0].buttons[BButton]->state, Pressed);
     EXPECT_EQ(ControllerSlots[0].buttons[XButton]->state, Up);
-    EndFrame();
+    EndInputFrame();
     EXPECT_EQ(ControllerSlots[0].buttons[AButton]->state, Held);
 
     // Both sticks to opposite corners; SDL's y grows downwards, the state's upwards.
@@ -218,7 +132,7 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
     SetAxis(first, SDL_CONTROLLER_AXIS_RIGHTX, INT16_MIN);
     SetAxis(first, SDL_CONTROLLER_AXIS_RIGHTY, INT16_MAX); // full down
     SetAxis(first, SDL_CONTROLLER_AXIS_TRIGGERLEFT, INT16_MAX);
-    changes = Drain();
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAxis, first.instance));
     state = Read(0);
     EXPECT_EQ(state.thumbLX, 32767);
@@ -239,29 +153,29 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
 
     // A light touch of the right trigger already reads as pressed.
     SetAxis(first, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, INT16_MIN + 1024);
-    Drain();
+    DrainMessages();
     state = Read(0);
     EXPECT_GT(state.rightTrigger, 0);
     EXPECT_LT(state.rightTrigger, 16);
     EXPECT_EQ(slot.buttons[RightTriggerButton]->state, Pressed);
 
     // Unplugged with A and B down: the slot empties and the records keep their states.
-    EndFrame();
+    EndInputFrame();
     Detach(first);
-    changes = Drain();
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerRemoved, first.instance));
     Read(0, &status);
     EXPECT_EQ(status, GamepadNotConnected);
     EXPECT_FALSE(slot.connected);
     EXPECT_EQ(slot.rawState.buttons, 0);
-    EndFrame();
+    EndInputFrame();
     EXPECT_EQ(slot.buttons[AButton]->state, Held);
     EXPECT_EQ(slot.buttons[BButton]->state, Held);
 
     // A second controller takes the freed slot.
     second = Attach("second pad");
     SetButton(second, SDL_CONTROLLER_BUTTON_Y, true);
-    changes = Drain();
+    changes = DrainMessages();
     EXPECT_TRUE(Contains(changes, RawControllerAdded, second.instance));
     state = Read(0, &status);
     EXPECT_EQ(status, StatusOk);
@@ -273,17 +187,17 @@ TEST_F(VirtualControllers, PlugPressMoveAndUnplug) {
 
 TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
     first = Attach("first pad");
-    Drain();
+    DrainMessages();
     second = Attach("second pad");
-    Drain();
+    DrainMessages();
     SetButton(second, SDL_CONTROLLER_BUTTON_X, true);
     SetButton(first, SDL_CONTROLLER_BUTTON_START, true);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Read(0).buttons, 0x0010);
     EXPECT_EQ(Read(1).buttons, 0x4000);
 
     Detach(first);
-    Drain();
+    DrainMessages();
     Status status = StatusOk;
     Read(0, &status);
     EXPECT_EQ(status, GamepadNotConnected);
@@ -292,7 +206,7 @@ TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
 
     third = Attach("third pad");
     SetButton(third, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Read(0).buttons, 0x0004) << "a new controller takes the lowest free slot";
     EXPECT_EQ(Read(1).buttons, 0x4000);
     Read(2, &status);
@@ -303,7 +217,7 @@ TEST_F(VirtualControllers, ConnectedControllersKeepTheirSlots) {
 
 TEST_F(VirtualControllers, EveryButtonHasItsBit) {
     first = Attach("first pad");
-    Drain();
+    DrainMessages();
     const struct {
         SDL_GameControllerButton button;
         uint16_t bit;
@@ -324,10 +238,10 @@ TEST_F(VirtualControllers, EveryButtonHasItsBit) {
                    {SDL_CONTROLLER_BUTTON_GUIDE, 0}};
     for (const auto& b : buttons) {
         SetButton(first, b.button, true);
-        Drain();
+        DrainMessages();
         EXPECT_EQ(Read(0).buttons, b.bit) << int(b.button);
         SetButton(first, b.button, false);
-        Drain();
+        DrainMessages();
     }
 }
 } // namespace

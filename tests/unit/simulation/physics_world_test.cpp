@@ -1,4 +1,5 @@
-// The scene as LoadPhysics builds it, how it behaves when stepped, and SetBodyTransform.
+// The scene as LoadPhysics builds it, how it behaves when stepped, SetBodyTransform and the
+// pose read back for rendering.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <array>
 #include <set>
@@ -250,14 +251,8 @@ TEST_F(PhysicsWorldTest, SetBodyTransformMapsTheRowVectorMatrixToTheEqualBulletP
         // A point maps to the same place under both conventions.
         const Float4 p = TransformRow({0.4f, -0.2f, 1.3f, 1.0f}, world);
         ExpectNear(pose * btVector3(0.4f, -0.2f, 1.3f), btVector3(p.x, p.y, p.z), 1e-5f);
-        // Back the way rendering converts: basis transposed, origin as the fourth row.
-        Matrix4 back = MatrixIdentity();
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                back.m[r][c] = pose.getBasis()[c][r];
-            }
-            back.m[3][r] = pose.getOrigin()[r];
-        }
+        // Back the way rendering reads a pose: the same matrix.
+        const Matrix4 back = BodyWorldMatrix(*PhysicsBodies[MarkerBodyIndex]);
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c) {
                 EXPECT_NEAR(back.m[r][c], world.m[r][c], 1e-6f) << r << "," << c;
