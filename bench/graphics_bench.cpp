@@ -1,24 +1,41 @@
 // Graphics costs on Mesa's llvmpipe under a private Xvfb with a 1600 x 900 screen: the
 // graphics start-up stages, and frames per second with VSync off at 1600 x 900 for the
 // program's clear-and-present frame, for that frame with 270 small draws through the shared
-// buffers, and for a bare SDL2 window that only clears and presents (the floor).
+// buffers, for the program's whole frame (simulation, scene, texts, pause step, present), and
+// for a bare SDL2 window that only clears and presents (the floor); and the cost of
+// RenderFrame alone, from its first call to its pixels written. The ratio of the whole frame's
+// rate to the clear-and-present frame's is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/main_window.h"
+#include "e2e/test_paths.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/pause_sheet.h"
+#include "graphics/shader_programs.h"
+#include "input/button_states.h"
 #include "services/app_state.h"
+#include "services/frame_clock.h"
+#include "services/mouse_motion.h"
 #include "services/settings.h"
+#include "simulation/camera.h"
+#include "simulation/physics_step.h"
+#include "simulation/physics_world.h"
+#include "simulation/player_movement.h"
 
 namespace {
 constexpr int Width = 1600;
@@ -29,15 +46,9 @@ bool GraphicsUp = false;
 
 bool EnsureDisplay() {
     if (!DisplayUp) {
-        DisplayUp = StartTestDisplay(Width, Height);
-        Settings = SettingsRecord{};
-        Settings.WindowWidth = Width;
-        Settings.WindowHeight = Height;
-        Settings.AspectRatio = static_cast<float>(Width) / static_cast<float>(Height);
-        CreateMainWindow(nullptr);
-        ShowPlatformWindow(MainWindow, ShowCommandNormal);
+        DisplayUp = StartTestDisplay(Width, Height) && ShowTestMainWindow(Width, Height);
     }
-    return DisplayUp && MainWindow != nullptr;
+    return DisplayUp;
 }
 
 bool EnsureGraphics() {
@@ -47,6 +58,31 @@ bool EnsureGraphics() {
                      UseColorProgram();
     }
     return GraphicsUp;
+}
+
+bool SceneUp = false;
+// Frames per second of the last runs, for the ratio printed at the end.
+double ClearAndPresentRate = 0.0;
+double WholeFrameRate = 0.0;
+
+// The rest of the program's start-up: its shaders (read from the source tree, as from the
+// working folder), fonts and physics, and the loop's starting values.
+bool EnsureScene() {
+    if (!SceneUp) {
+        SceneUp = EnsureGraphics() && chdir(SourceDirectory().c_str()) == 0 &&
+                  LoadShaders() == StatusOk && LoadFonts() == StatusOk && LoadPhysics() == StatusOk;
+        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+        FocusTracking = true;
+        GameState = Running;
+    }
+    return SceneUp;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Rate(int64_t frames, Clock::time_point start) {
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return static_cast<double>(frames) / elapsed.count();
 }
 
 void CountFrames(benchmark::State& state) {
@@ -92,11 +128,59 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
         state.SkipWithError("no graphics");
         return;
     }
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         BeginFrame();
         PresentSwapChain(GraphicsContext.swapChain, 0);
     }
+    ClearAndPresentRate = Rate(state.iterations(), start);
     CountFrames(state);
+}
+
+// One iteration of the program's loop without the message drain (no input arrives here).
+void BM_WholeFrame(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        TickFrameClock();
+        BeginFrame();
+        const double dt = FrameClock.FrameDelta;
+        if (GameState == Running) {
+            UpdatePlayerMovement(dt);
+            UpdateCamera(dt);
+            StepPhysics(dt);
+        }
+        RenderFrame(dt);
+        UpdatePause();
+        PresentSwapChain(GraphicsContext.swapChain, 0);
+        RollOverMouseMotion();
+        RollOverInput();
+    }
+    WholeFrameRate = Rate(state.iterations(), start);
+    CountFrames(state);
+}
+
+// RenderFrame from its first call until its pixels are in the target: the target is cleared
+// and the clear finished before the clock starts; a one-pixel read waits for the draws.
+void BM_RenderFrameAlone(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    uint8_t pixel[4] = {};
+    for (auto _ : state) {
+        BeginFrame();
+        ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
+                               1, pixel);
+        const Clock::time_point start = Clock::now();
+        RenderFrame(1.0 / 60.0);
+        ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
+                               1, pixel);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
 }
 
 void BM_FrameWithSmallDraws(benchmark::State& state) {
@@ -157,12 +241,18 @@ BENCHMARK(BM_FrameWithSmallDraws)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RenderFrameAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_BareSdlClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (ClearAndPresentRate > 0.0 && WholeFrameRate > 0.0) {
+        std::printf("whole frame %.0f fps, clear-and-present frame %.0f fps: ratio %.2f\n",
+                    WholeFrameRate, ClearAndPresentRate, WholeFrameRate / ClearAndPresentRate);
+    }
     if (DisplayUp) {
         StopTestDisplay();
     }

@@ -27,6 +27,11 @@ void FormatTextBuffer(const wchar_t* format, ...) {
     va_end(arguments);
 }
 
+void DrawCourierText(float x, float y) {
+    DrawString(FontSet.courierFont, GraphicsContext.context, TextBuffer, 10.0f, x, y, 0xFFFFFFFF,
+               0);
+}
+
 Status LoadFonts() {
     LogWrite(L"Loading fonts... ");
     if (!ReportFailure(LastStatus, FailureFontFactory,

@@ -20,6 +20,10 @@ extern wchar_t TextBuffer[TextBufferCapacity];
 // Formats into TextBuffer (swprintf-style); a longer text is cut to 63 characters.
 void FormatTextBuffer(const wchar_t* format, ...);
 
+// Draws TextBuffer with the Courier wrapper as every text of the system is drawn: size 10,
+// opaque white, its top-left corner at (x, y) in pixels from the window's top-left corner.
+void DrawCourierText(float x, float y);
+
 // The fifth start-up stage: the factory, then the Arial and Courier wrappers. 0, or
 // LastStatus after a reported failure (codes 64 and 65).
 Status LoadFonts();

@@ -5,6 +5,7 @@
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/fonts.h"
+#include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "services/app_state.h"
 #include "services/mouse_motion.h"
@@ -113,8 +114,8 @@ void RenderFrame(double delta) {
     RebindAfterText();
 
     // HUD controller panel: DrawControllerPanel(0.0f, 300.0f) goes here.
-    // Performance overlay, at the bottom-right corner of the centred screen space:
-    // DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
-    //                        static_cast<float>(-Settings.WindowHeight * 0.5)) goes here.
+    // The performance overlay at the bottom-right corner of the centred screen space.
+    DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
+                           static_cast<float>(-Settings.WindowHeight * 0.5));
     RebindAfterText();
 }

@@ -11,7 +11,8 @@ int32_t ProcessClockMs();
 bool ReadSystemTimes(uint64_t* idle, uint64_t* kernel, uint64_t* user);
 // This process's processor times in 100 ns units. False when they cannot be read.
 bool ReadProcessTimes(uint64_t* kernel, uint64_t* user);
-// Bytes of physical memory this process uses now; 0 when unknown.
-uint64_t ProcessWorkingSetBytes();
+// Bytes of physical memory this process uses now (its resident set). False when it cannot
+// be read; *bytes is then left as it was.
+bool ReadProcessWorkingSet(uint64_t* bytes);
 // Bytes of physical memory of the machine. False when it cannot be read.
 bool ReadTotalPhysicalMemory(uint64_t* bytes);

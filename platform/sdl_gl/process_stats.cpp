@@ -80,15 +80,20 @@ bool ReadProcessTimes(uint64_t* kernel, uint64_t* user) {
     return true;
 }
 
-uint64_t ProcessWorkingSetBytes() {
+bool ReadProcessWorkingSet(uint64_t* bytes) {
     char text[128];
     unsigned long long sizePages = 0;
     unsigned long long residentPages = 0;
     if (!ReadSmallFile("/proc/self/statm", text, sizeof text) ||
         std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2) {
-        return 0;
+        return false;
     }
-    return residentPages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0) {
+        return false;
+    }
+    *bytes = residentPages * static_cast<uint64_t>(pageSize);
+    return true;
 }
 
 bool ReadTotalPhysicalMemory(uint64_t* bytes) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/sdl_gl/keyboard_layout.h"
 #include "platform/sdl_gl/sdl_controllers.h"
 #include "platform/sdl_gl/sdl_video.h"
 #include "platform/sdl_gl/virtual_keys.h"
@@ -23,6 +24,9 @@ struct DeviceRegistration {
     WindowHandle target = nullptr;
 };
 
+// Messages made from one event beyond the first, handed out before the next event is taken.
+constexpr uint32_t PendingCapacity = 32;
+
 struct RawInputService {
     StoredReport ring[RingCapacity];
     uint64_t nextSequence = 1;
@@ -31,6 +35,12 @@ struct RawInputService {
     DeviceRegistration controllers; // game pads and joysticks share SDL's controller events
     bool controllersStarted = false;
     bool altTapped = false; // Alt went down and no other key has gone down or up since
+    bool altGrDown = false; // right Alt went down as AltGr
+    bool altGrCtrl = false; // ...and its left Ctrl was reported down with it
+    uint16_t downCodes[SDL_NUM_SCANCODES] = {}; // code reported at each held key's key-down
+    WindowMessage pending[PendingCapacity];
+    uint32_t pendingFirst = 0;
+    uint32_t pendingCount = 0;
 };
 
 RawInputService RawInput;
@@ -66,38 +76,106 @@ bool IsAltKey(SDL_Scancode scancode) {
     return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT;
 }
 
-// Keys pressed or released while Alt is held, and F10, give the system messages. Alt itself
-// gives system messages when it is tapped alone; released after another key went down or up
-// meanwhile, a plain key-up.
+bool IsCtrlKey(SDL_Scancode scancode) {
+    return scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL;
+}
+
+// A key message is a system message while Alt is down and Ctrl is not (AltGr holds a left
+// Ctrl down with it), and for F10. A Ctrl key counts itself as down, so a Ctrl+Alt chord let
+// go in either order leaves no key down. Alt itself gives system messages when it is tapped
+// alone; released after another key went down or up meanwhile, a plain key-up.
 uint32_t KeyMessage(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     const bool altHeld = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrlHeld = (key.keysym.mod & KMOD_CTRL) != 0 || RawInput.altGrCtrl;
+    const uint32_t plain = down ? WindowMessageKeyDown : WindowMessageKeyUp;
+    const uint32_t system = down ? WindowMessageSysKeyDown : WindowMessageSysKeyUp;
+    if (IsCtrlKey(key.keysym.scancode) || ctrlHeld) {
+        RawInput.altTapped = false;
+        return plain;
+    }
     if (IsAltKey(key.keysym.scancode)) {
         if (down) {
-            if (key.repeat == 0) {
-                RawInput.altTapped = true;
-            }
-            return WindowMessageSysKeyDown;
+            RawInput.altTapped = RawInput.altTapped || key.repeat == 0;
+            return system;
         }
         const bool tapped = RawInput.altTapped;
         RawInput.altTapped = false;
-        return tapped || altHeld ? WindowMessageSysKeyUp : WindowMessageKeyUp;
+        return tapped || altHeld ? system : plain;
     }
     RawInput.altTapped = false;
-    if (altHeld || key.keysym.scancode == SDL_SCANCODE_F10) {
-        return down ? WindowMessageSysKeyDown : WindowMessageSysKeyUp;
-    }
-    return down ? WindowMessageKeyDown : WindowMessageKeyUp;
+    return altHeld || key.keysym.scancode == SDL_SCANCODE_F10 ? system : plain;
 }
 
-bool TranslateKey(const SDL_KeyboardEvent& key, WindowMessage* message) {
+void Hold(const WindowMessage& message) {
+    if (RawInput.pendingCount < PendingCapacity) {
+        RawInput.pending[(RawInput.pendingFirst + RawInput.pendingCount++) % PendingCapacity] =
+            message;
+    }
+}
+
+bool AnnounceKey(uint16_t virtualKey, bool down, uint32_t messageType, WindowMessage* message) {
     RawInputReport report =
         NewReport(RawInputTypeKeyboard, KeyboardDevice, sizeof(RawKeyboardReport));
     report.data.keyboard = RawKeyboardReport{};
-    report.data.keyboard.flags = key.state == SDL_PRESSED ? 0 : RawKeyBreak;
-    report.data.keyboard.virtualKey = VirtualKeyOf(key.keysym);
-    report.data.keyboard.message = KeyMessage(key);
+    report.data.keyboard.flags = down ? 0 : RawKeyBreak;
+    report.data.keyboard.virtualKey = virtualKey;
+    report.data.keyboard.message = messageType;
     return Announce(RawInput.keyboard, report, message);
+}
+
+// AltGr reports left Ctrl down before right Alt, and up after it, unless left Ctrl is
+// already down of its own.
+bool TranslateAltGr(const SDL_KeyboardEvent& key, WindowMessage* message) {
+    constexpr uint16_t LeftCtrl = 0xA2;
+    constexpr uint16_t RightAlt = 0xA5;
+    const bool down = key.state == SDL_PRESSED;
+    RawInput.altTapped = false;
+    if (down) {
+        const bool addCtrl = !RawInput.altGrDown && (key.keysym.mod & KMOD_LCTRL) == 0;
+        RawInput.altGrDown = true;
+        if (!addCtrl) {
+            return AnnounceKey(RightAlt, true, WindowMessageKeyDown, message);
+        }
+        RawInput.altGrCtrl = true;
+        WindowMessage alt;
+        AnnounceKey(LeftCtrl, true, WindowMessageKeyDown, message);
+        AnnounceKey(RightAlt, true, WindowMessageKeyDown, &alt);
+        Hold(alt);
+        return true;
+    }
+    const bool ctrlAdded = RawInput.altGrCtrl;
+    RawInput.altGrDown = false;
+    RawInput.altGrCtrl = false;
+    AnnounceKey(RightAlt, false, WindowMessageKeyUp, message);
+    if (ctrlAdded) {
+        WindowMessage ctrl;
+        AnnounceKey(LeftCtrl, false, WindowMessageKeyUp, &ctrl);
+        Hold(ctrl);
+    }
+    return true;
+}
+
+// A key goes up with the code it went down with, whatever changed in between (Shift on the
+// keypad, the layout).
+uint16_t ReportedKeyCode(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    const bool known = scancode >= 0 && scancode < SDL_NUM_SCANCODES;
+    uint16_t& held = RawInput.downCodes[known ? scancode : 0];
+    const uint16_t code = known && held != 0 ? held : VirtualKeyOf(key.keysym);
+    if (known) {
+        held = key.state == SDL_PRESSED ? code : 0;
+    }
+    return code;
+}
+
+bool TranslateKey(const SDL_KeyboardEvent& key, WindowMessage* message) {
+    if (key.keysym.scancode == SDL_SCANCODE_RALT &&
+        (key.state == SDL_PRESSED ? RightAltIsAltGr() : RawInput.altGrDown)) {
+        return TranslateAltGr(key, message);
+    }
+    const uint16_t code = ReportedKeyCode(key);
+    return AnnounceKey(code, key.state == SDL_PRESSED, KeyMessage(key), message);
 }
 
 RawInputReport MouseReport(uint32_t which) {
@@ -243,8 +321,21 @@ DeviceRegistration* RegistrationOf(const RawInputDevice& device) {
 }
 } // namespace
 
+bool TakePendingSdlInputMessage(WindowMessage* message) {
+    if (RawInput.pendingCount == 0) {
+        return false;
+    }
+    *message = RawInput.pending[RawInput.pendingFirst];
+    RawInput.pendingFirst = (RawInput.pendingFirst + 1) % PendingCapacity;
+    --RawInput.pendingCount;
+    return true;
+}
+
 bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message) {
     switch (event.type) {
+    case SDL_KEYMAPCHANGED:
+        ForgetKeyboardLayout();
+        return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         return RawInput.keyboard.registered && TranslateKey(event.key, message);

@@ -18,3 +18,6 @@ void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int heigh
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.
 bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message);
+// Messages that one event made beyond the first (AltGr's left Ctrl), one per call, in order;
+// false when there is none. Taken before the next event.
+bool TakePendingSdlInputMessage(WindowMessage* message);

@@ -1,7 +1,10 @@
 #include "platform/sdl_gl/virtual_keys.h"
 
+#include "platform/sdl_gl/keyboard_layout.h"
+
 namespace {
-// The keypad's digit and decimal keys with Num Lock off act as the navigation block.
+// The keypad's digit and decimal keys act as the navigation block with Num Lock off, and with
+// Shift held while it is on.
 uint16_t KeypadKey(SDL_Scancode scancode, bool numLock) {
     switch (scancode) {
     case SDL_SCANCODE_KP_0:
@@ -32,7 +35,9 @@ uint16_t KeypadKey(SDL_Scancode scancode, bool numLock) {
     }
 }
 
-uint16_t PositionalKey(SDL_Scancode scancode) {
+} // namespace
+
+uint16_t PositionalVirtualKey(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
         return static_cast<uint16_t>(0x41 + (scancode - SDL_SCANCODE_A));
     }
@@ -210,15 +215,23 @@ uint16_t PositionalKey(SDL_Scancode scancode) {
         return VirtualKeyNone;
     }
 }
-} // namespace
 
 uint16_t VirtualKeyOf(const SDL_Keysym& key) {
-    const uint16_t keypad = KeypadKey(key.scancode, (key.mod & KMOD_NUM) != 0);
+    const bool numLock = (key.mod & KMOD_NUM) != 0 && (key.mod & KMOD_SHIFT) == 0;
+    const uint16_t keypad = KeypadKey(key.scancode, numLock);
     if (keypad != VirtualKeyNone) {
         return keypad;
+    }
+    // The layout's table holds for the symbol the layout puts on the key; a key that reports
+    // another symbol is judged by its own.
+    if (key.sym == SDL_GetKeyFromScancode(key.scancode)) {
+        const uint16_t code = LayoutVirtualKey(key.scancode);
+        if (code != VirtualKeyNone) {
+            return code;
+        }
     }
     if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
         return static_cast<uint16_t>(0x41 + (key.sym - SDLK_a));
     }
-    return PositionalKey(key.scancode);
+    return PositionalVirtualKey(key.scancode);
 }

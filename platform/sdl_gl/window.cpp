@@ -1,5 +1,6 @@
 #include "platform/sdl_gl/sdl_video.h"
 #include "platform/sdl_gl/wide_text.h"
+#include "platform/sdl_gl/x11_backlog.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -27,6 +28,7 @@ struct WindowSystem {
     bool quitPosted = false;
     int quitCode = 0;
     bool videoReady = false;
+    bool pumped = false; // the events have been pumped for the drain under way
 };
 
 WindowSystem Windows;
@@ -174,17 +176,28 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
 }
 
 bool PeekWindowMessage(WindowMessage* message) {
+    if (TakePendingSdlInputMessage(message)) {
+        return true;
+    }
     if (Windows.videoReady) {
+        // One pump per drain: input that arrives while the drain runs waits for the next
+        // frame, so a flood of it cannot keep the loop from its frames.
+        if (!Windows.pumped) {
+            WindowHandle latest = LatestPlatformWindow();
+            PumpSdlEventsBounded(latest != nullptr ? latest->sdl : nullptr);
+            Windows.pumped = true;
+        }
         // An event that carries no message leaves the caller's last message as it was.
         SDL_Event event;
         WindowMessage translated;
-        while (SDL_PollEvent(&event) == 1) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             if (TranslateSdlEvent(event, &translated)) {
                 *message = translated;
                 return true;
             }
         }
     }
+    Windows.pumped = false;
     if (Windows.quitPosted) {
         Windows.quitPosted = false;
         *message =

@@ -345,24 +345,40 @@ std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, 
     return pixels;
 }
 
-bool SaveWindowPicture(Display* display, Window window, const std::string& path) {
+bool SaveWindowPicture(Display* display, Window window, const std::string& path, int shrink) {
     const WindowGeometry geometry = GetWindowGeometry(display, window);
     const std::vector<unsigned> pixels =
         ReadPixels(display, window, 0, 0, geometry.width, geometry.height);
-    if (pixels.empty()) {
+    if (pixels.empty() || shrink < 1) {
         return false;
     }
+    const int width = geometry.width / shrink;
+    const int height = geometry.height / shrink;
+    const unsigned area = static_cast<unsigned>(shrink * shrink);
     std::vector<unsigned char> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (const unsigned pixel : pixels) {
-        rgb.push_back(static_cast<unsigned char>((pixel >> 16) & 0xFF));
-        rgb.push_back(static_cast<unsigned char>((pixel >> 8) & 0xFF));
-        rgb.push_back(static_cast<unsigned char>(pixel & 0xFF));
+    rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned sum[3] = {};
+            for (int dy = 0; dy < shrink; ++dy) {
+                for (int dx = 0; dx < shrink; ++dx) {
+                    const size_t at =
+                        static_cast<size_t>(y * shrink + dy) * static_cast<size_t>(geometry.width) +
+                        static_cast<size_t>(x * shrink + dx);
+                    sum[0] += (pixels[at] >> 16) & 0xFF;
+                    sum[1] += (pixels[at] >> 8) & 0xFF;
+                    sum[2] += pixels[at] & 0xFF;
+                }
+            }
+            for (const unsigned channel : sum) {
+                rgb.push_back(static_cast<unsigned char>((channel + area / 2) / area));
+            }
+        }
     }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(geometry.width);
-    png.height = static_cast<png_uint_32>(geometry.height);
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
     png.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
@@ -378,6 +394,11 @@ void TurnWheel(Display* display, int notches) {
         XTestFakeButtonEvent(display, button, True, 0);
         XTestFakeButtonEvent(display, button, False, 0);
     }
+    XSync(display, False);
+}
+
+void PressPointerButton(Display* display, unsigned button, bool press) {
+    XTestFakeButtonEvent(display, button, press ? True : False, 0);
     XSync(display, False);
 }
 

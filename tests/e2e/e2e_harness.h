@@ -68,12 +68,15 @@ unsigned ReadPixel(Display* display, Window window, int x, int y);
 // The 0xRRGGBB colours of a rectangle of the window, row after row; empty when unreadable.
 std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, int width,
                                  int height);
-// Saves the window's picture as a PNG file; false when it cannot be read or written.
-bool SaveWindowPicture(Display* display, Window window, const std::string& path);
+// Saves the window's picture as a PNG file, shrink times smaller in each direction (each
+// block of shrink x shrink pixels averaged); false when it cannot be read or written.
+bool SaveWindowPicture(Display* display, Window window, const std::string& path, int shrink = 1);
 // Moves the pointer by a relative amount through the X test extension.
 void MovePointerBy(Display* display, int dx, int dy);
 // Turns the wheel by notches (positive away from the user) through the X test extension.
 void TurnWheel(Display* display, int notches);
+// Presses or releases a pointer button (1 left, 2 middle, 3 right) through the X test extension.
+void PressPointerButton(Display* display, unsigned button, bool press);
 // Presses or releases a key given by its X key symbol name ("w", "Escape", "Shift_L").
 void SendKey(Display* display, const char* keysym, bool press);
 

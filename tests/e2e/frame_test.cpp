@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
@@ -74,6 +76,31 @@ class FrameEndToEnd : public ::testing::Test {
         return ReadPixels(server.display, window, topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
                           bottomRight.y - topLeft.y);
     }
+    // Waits until two pictures half a second apart agree outside the given rectangles (top
+    // left, bottom right), or timeoutMs passes.
+    void WaitUntilStill(std::initializer_list<std::pair<WindowPoint, WindowPoint>> moving,
+                        int timeoutMs) {
+        const auto still = [&]() {
+            std::vector<unsigned> pixels = Region({0, 0}, {Width, Height});
+            for (const auto& [topLeft, bottomRight] : moving) {
+                for (int y = topLeft.y; y < bottomRight.y; ++y) {
+                    for (int x = topLeft.x; x < bottomRight.x; ++x) {
+                        pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = 0;
+                    }
+                }
+            }
+            return pixels;
+        };
+        std::vector<unsigned> before = still();
+        for (int waited = 0; waited < timeoutMs; waited += 500) {
+            SleepMs(500);
+            std::vector<unsigned> now = still();
+            if (now == before) {
+                return;
+            }
+            before = std::move(now);
+        }
+    }
     // Presses and releases Escape in separate frames, then leaves a few frames to be shown.
     void TypeEscape() {
         SendKey(server.display, "Escape", true);
@@ -96,8 +123,12 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     const auto shown = std::chrono::steady_clock::now();
     SleepMs(1500);
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("first-seconds.png")));
-    // The player glides to (0, s, -3) and lands, the cubes fall from up to 80 m (4 s).
-    std::this_thread::sleep_until(shown + std::chrono::seconds(7));
+    // The player glides to (0, s, -3) and lands, the cubes fall from up to 80 m (4 s) onto
+    // the turning marker and tumble off it: wait until nothing moves but what stands on the
+    // marker and the performance overlay's figures (a slower machine simulates slower).
+    std::this_thread::sleep_until(shown + std::chrono::seconds(6));
+    WaitUntilStill({{{680, 150}, {920, 470}}, {{Width - 260, Height - 200}, {Width, Height}}},
+                   20000);
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("settled.png")));
 
     // The player's centre: 1 above the steering point, 0.35 below the eye whatever s is.
@@ -107,10 +138,13 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     const WindowPoint wall = Project(-2.7, 0.0, 0.0 - EyeZ);
     const WindowPoint wallEnd = Project(-2.7, 0.0, 4.0 - EyeZ);
     const WindowPoint beyondWall{wallEnd.x + 15, wallEnd.y - 20};
-    // Below the nearest ground line (z = -2) and right of the player: nothing is drawn there.
+    // Below the nearest ground line (z = -2), right of the player and above the performance
+    // overlay, whose texts start 200 rows above the bottom: nothing is drawn there.
     const WindowPoint nearLine = Project(2.0, -EyeY, -2.0 - EyeZ);
-    const WindowPoint empty{(nearLine.x + Width) / 2, (nearLine.y + Height) / 2};
+    const WindowPoint empty{(nearLine.x + Width) / 2, (nearLine.y + Height - 200) / 2};
     ASSERT_LT(player.x, nearLine.x);
+    // Sky far to the right, 4 m up: out of reach of the cubes once they have landed.
+    const WindowPoint sky = Project(6.0, 4.0 - EyeY, 4.0 - EyeZ);
 
     const struct {
         const char* what;
@@ -121,6 +155,7 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
         {"wall", wall, White},
         {"beyond the wall's end", beyondWall, Background},
         {"empty ground", empty, Background},
+        {"sky", sky, Background},
     };
     for (const auto& probe : probes) {
         EXPECT_EQ(Hex(Pixel(probe.at)), Hex(probe.colour))
@@ -145,14 +180,21 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     EXPECT_TRUE(first != half || first != later) << "the marker stood still while running";
 
     TypeEscape();
-    const unsigned dimmed = Pixel(empty);
+    const unsigned dimmed = Pixel(sky);
     // Black at a quarter opacity over (0, 51, 102): three quarters of each channel.
     EXPECT_TRUE(Near(dimmed, 0x00264C))
         << Hex(dimmed) << " is not three quarters of the background";
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("paused.png")));
-    const std::vector<unsigned> pausedFirst = Region({0, 0}, {Width, Height});
+    // All but the performance overlay's corner, whose figures go on changing while paused.
+    const auto stillPart = [this] {
+        std::vector<unsigned> part = Region({0, 0}, {Width - 260, Height});
+        const std::vector<unsigned> aboveOverlay = Region({Width - 260, 0}, {Width, Height - 200});
+        part.insert(part.end(), aboveOverlay.begin(), aboveOverlay.end());
+        return part;
+    };
+    const std::vector<unsigned> pausedFirst = stillPart();
     SleepMs(500);
-    EXPECT_TRUE(pausedFirst == Region({0, 0}, {Width, Height})) << "the picture moved while paused";
+    EXPECT_TRUE(pausedFirst == stillPart()) << "the picture moved while paused";
 
     // Mouse motion while paused is rolled over every frame: it does not turn the view after
     // the pause (a quarter of a turn and more if it did).
@@ -160,7 +202,7 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     SleepMs(200);
 
     TypeEscape();
-    EXPECT_EQ(Hex(Pixel(empty)), Hex(Background));
+    EXPECT_EQ(Hex(Pixel(sky)), Hex(Background));
     for (const auto& probe : probes) {
         EXPECT_EQ(Hex(Pixel(probe.at)), Hex(probe.colour))
             << probe.what << " at " << probe.at.x << ", " << probe.at.y << " after the pause";

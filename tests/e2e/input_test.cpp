@@ -2,7 +2,11 @@
 // reaches the debug console's status line through raw input.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/XTest.h>
 #include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "e2e/e2e_harness.h"
@@ -18,6 +22,63 @@ std::string LastStatusLine(const std::string& log) {
         return "";
     }
     return log.substr(start + 1, end - start);
+}
+
+// Resident memory of a process in kilobytes; 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// Keys, relative motion, a button and the wheel through the X test extension, as fast as the
+// server takes them, for the given time; every key and button is up again at the end.
+long SendMixedBurst(Display* display, int milliseconds) {
+    const KeyCode keys[4] = {XKeysymToKeycode(display, XStringToKeysym("w")),
+                             XKeysymToKeycode(display, XStringToKeysym("a")),
+                             XKeysymToKeycode(display, XStringToKeysym("s")),
+                             XKeysymToKeycode(display, XStringToKeysym("d"))};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    long sent = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        for (int i = 0; i < 64; ++i, ++sent) {
+            const KeyCode key = keys[(sent / 8) % 4];
+            switch (sent % 8) {
+            case 0:
+                XTestFakeKeyEvent(display, key, True, 0);
+                break;
+            case 1:
+                XTestFakeRelativeMotionEvent(display, 3, -2, 0);
+                break;
+            case 2:
+                XTestFakeButtonEvent(display, 1, True, 0);
+                break;
+            case 3:
+                XTestFakeKeyEvent(display, key, False, 0);
+                break;
+            case 4:
+                XTestFakeButtonEvent(display, 1, False, 0);
+                break;
+            case 5:
+                XTestFakeButtonEvent(display, 4, True, 0);
+                break;
+            case 6:
+                XTestFakeButtonEvent(display, 4, False, 0);
+                break;
+            default:
+                XTestFakeRelativeMotionEvent(display, -3, 2, 0);
+                break;
+            }
+        }
+        XFlush(display);
+    }
+    XSync(display, False);
+    return sent;
 }
 
 class InputEndToEnd : public ::testing::Test {
@@ -72,5 +133,31 @@ TEST_F(InputEndToEnd, RelativeMotionReachesTheStatusLineAndTheWheelDoesNotMoveIt
     log = ReadFile(process.stdoutPath);
     EXPECT_NE(log.find(std::string(MovedTotals) + "Main loop terminated!\n"), std::string::npos)
         << log;
+}
+
+TEST_F(InputEndToEnd, AfterAMixedInputBurstTheLoopRunsFramesAndTheWindowCloses) {
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", 30000);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    ASSERT_NE(WaitForLog("(Y)", 30000).find("(Y)"), std::string::npos) << "the loop runs";
+    const long before = ResidentKb(process.pid);
+
+    const long sent = SendMixedBurst(server.display, 4000);
+    // The loop runs frames again: the status line is rewritten.
+    const size_t logged = ReadFile(process.stdoutPath).size();
+    std::string log = ReadFile(process.stdoutPath);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.size() == logged && std::chrono::steady_clock::now() < deadline) {
+        SleepMs(50);
+        log = ReadFile(process.stdoutPath);
+    }
+    EXPECT_GT(log.size(), logged) << "no frame after the burst";
+    std::cout << sent << " events in 4 s; resident memory " << before / 1024 << " MB before, "
+              << ResidentKb(process.pid) / 1024 << " MB after the burst\n";
+
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, 30000)) << "the close was not taken after the burst";
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_NE(ReadFile(process.stdoutPath).find("Main loop terminated!\n"), std::string::npos);
 }
 } // namespace

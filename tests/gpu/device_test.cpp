@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "e2e/test_paths.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -140,13 +141,7 @@ class GraphicsDevice : public testing::Test {
         PinTestFonts();
         // The shaders are read from Shaders/ in the working folder, as the program does.
         ASSERT_EQ(chdir(SourceDirectory().c_str()), 0);
-        Settings = SettingsRecord{};
-        Settings.WindowWidth = Width;
-        Settings.WindowHeight = Height;
-        Settings.AspectRatio = static_cast<float>(Width) / static_cast<float>(Height);
-        CreateMainWindow(nullptr);
-        ASSERT_NE(MainWindow, nullptr);
-        ShowPlatformWindow(MainWindow, ShowCommandNormal);
+        ASSERT_TRUE(ShowTestMainWindow(Width, Height));
         ASSERT_EQ(EnumerateHardware(), StatusOk);
         ASSERT_EQ(InitializeD3D11(), StatusOk);
         ASSERT_EQ(LoadShaders(), StatusOk);
@@ -497,7 +492,9 @@ TEST_F(GraphicsDevice, FrameShowsTheMouseTotalsAtTheirPlacesAndEndsInScreenSpace
     int outside = 0;
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
-            if (TextInk(picture.At(x, y))) {
+            // The performance overlay's corner, 260 by 200 pixels, has texts of its own.
+            const bool overlay = x >= Width - 260 && y >= Height - 200;
+            if (!overlay && TextInk(picture.At(x, y))) {
                 inX += xBox(x, y) ? 1 : 0;
                 inY += yBox(x, y) ? 1 : 0;
                 outside += (xBox(x, y) || yBox(x, y)) ? 0 : 1;

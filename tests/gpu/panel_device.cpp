@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/main_window.h"
 #include "gpu/test_display.h"
+#include "gpu/test_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
 #include "graphics/shader_programs.h"
-#include "services/app_state.h"
-#include "services/settings.h"
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
@@ -27,17 +25,9 @@ bool StartPanelDevice() {
     if (!StartTestDisplay(PanelWidth, PanelHeight)) {
         return false;
     }
-    Settings = SettingsRecord{};
-    Settings.WindowWidth = PanelWidth;
-    Settings.WindowHeight = PanelHeight;
-    Settings.AspectRatio = static_cast<float>(PanelWidth) / static_cast<float>(PanelHeight);
-    CreateMainWindow(nullptr);
-    if (MainWindow == nullptr) {
-        return false;
-    }
-    ShowPlatformWindow(MainWindow, ShowCommandNormal);
-    return EnumerateHardware() == StatusOk && InitializeD3D11() == StatusOk &&
-           LoadShaders() == StatusOk && LoadStartingGraphics() == StatusOk;
+    return ShowTestMainWindow(PanelWidth, PanelHeight) && EnumerateHardware() == StatusOk &&
+           InitializeD3D11() == StatusOk && LoadShaders() == StatusOk &&
+           LoadStartingGraphics() == StatusOk;
 }
 
 void StopPanelDevice() {

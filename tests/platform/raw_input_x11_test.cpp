@@ -4,13 +4,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
 #include "platform/raw_input.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 constexpr uint32_t HeaderSize = sizeof(RawInputHeader);
@@ -69,6 +73,13 @@ class X11RawInput : public ::testing::Test {
         ASSERT_EQ(SDL_GetKeyboardFocus(), SdlWindowOf(Window)) << "the window has no focus";
         Collect();
     }
+    // A test that changed the layout leaves the US layout behind.
+    void TearDown() override {
+        if (LayoutChanged) {
+            SetLayout("us");
+            LayoutChanged = false;
+        }
+    }
     static void TearDownTestSuite() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         StopXvfb(Server);
@@ -120,11 +131,45 @@ class X11RawInput : public ::testing::Test {
         return KeyReports(Collect());
     }
 
+    // Presses or releases keys by their X key codes, the keyboard's positions whatever the
+    // layout (the server's evdev numbering: Q is 24, M is 58, right Alt 108).
+    static std::vector<KeyReport> TypeCodes(std::initializer_list<std::pair<int, bool>> keys) {
+        for (const auto& [code, press] : keys) {
+            XTestFakeKeyEvent(Server.display, static_cast<KeyCode>(code), press ? True : False, 0);
+            XSync(Server.display, False);
+        }
+        return KeyReports(Collect());
+    }
+
+    // Sets the server's keyboard layout; it holds while the test's own connection is open.
+    static void SetLayout(const char* layout, const char* variant = "") {
+        const std::string command = "setxkbmap -display " + DisplayName(Server) + " -layout " +
+                                    layout + (*variant != 0 ? " -variant " : "") + variant;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        LayoutChanged = true;
+        XSync(Server.display, False);
+        Collect();
+    }
+
+    // Turns Num Lock on or off with its key, as a user does.
+    static void SetNumLock(bool on) {
+        const unsigned mask = XkbKeysymToModifiers(Server.display, XK_Num_Lock);
+        XkbStateRec state;
+        XkbGetState(Server.display, XkbUseCoreKbd, &state);
+        if (((state.locked_mods & mask) != 0) != on) {
+            TypeCodes({{NumLockKey, true}, {NumLockKey, false}});
+        }
+    }
+
+    static constexpr int NumLockKey = 77;
+
     static XvfbServer Server;
     static WindowHandle Window;
+    static bool LayoutChanged;
 };
 
 XvfbServer X11RawInput::Server;
+bool X11RawInput::LayoutChanged = false;
 WindowHandle X11RawInput::Window = nullptr;
 
 TEST_F(X11RawInput, WDownAndUp) {
@@ -218,5 +263,174 @@ TEST_F(X11RawInput, RelativeMotionAndButtonsWhileTheCursorIsConfined) {
     EXPECT_EQ(dy, 50);
     EXPECT_EQ(flags,
               (std::vector<uint16_t>{RawMouseLeftButtonDown, RawMouseLeftButtonUp, RawMouseWheel}));
+}
+
+// ---- Modifiers: a key message is a system message only while Alt is down and Ctrl is not ----
+
+constexpr int KeyE = 26;
+constexpr int KeyW = 25;
+constexpr int KeyQ = 24;
+constexpr int LeftShift = 50;
+constexpr int LeftCtrl = 37;
+constexpr int LeftAlt = 64;
+constexpr int RightAlt = 108;
+
+TEST_F(X11RawInput, KeyReleasedUnderCtrlAltIsAPlainKeyUpInEitherReleaseOrder) {
+    EXPECT_EQ(TypeCodes({{KeyW, true},
+                         {LeftCtrl, true},
+                         {LeftAlt, true},
+                         {KeyW, false},
+                         {LeftAlt, false},
+                         {LeftCtrl, false}}),
+              (std::vector<KeyReport>{{0x57, KeyDown},
+                                      {0xA2, KeyDown},
+                                      {0xA4, KeyDown},
+                                      {0x57, KeyUp},
+                                      {0xA4, KeyUp},
+                                      {0xA2, KeyUp}}));
+    // Ctrl let go first: its own key-up is not a system message, so nothing stays down.
+    EXPECT_EQ(TypeCodes({{KeyW, true},
+                         {LeftCtrl, true},
+                         {LeftAlt, true},
+                         {KeyW, false},
+                         {LeftCtrl, false},
+                         {LeftAlt, false}}),
+              (std::vector<KeyReport>{{0x57, KeyDown},
+                                      {0xA2, KeyDown},
+                                      {0xA4, KeyDown},
+                                      {0x57, KeyUp},
+                                      {0xA2, KeyUp},
+                                      {0xA4, KeyUp}}));
+}
+
+TEST_F(X11RawInput, AltGrArrivesAsLeftCtrlPlusRightAlt) {
+    // The key where US has Q types Q on the German layout, A on the French one.
+    for (const auto& [layout, keyQ] :
+         {std::pair{"de", uint16_t{0x51}}, std::pair{"fr", uint16_t{0x41}}}) {
+        SetLayout(layout);
+        // E is E on both layouts; AltGr+Q types '@' on the German one.
+        EXPECT_EQ(TypeCodes({{KeyE, true},
+                             {RightAlt, true},
+                             {KeyE, false},
+                             {KeyQ, true},
+                             {KeyQ, false},
+                             {RightAlt, false}}),
+                  (std::vector<KeyReport>{{0x45, KeyDown},
+                                          {0xA2, KeyDown},
+                                          {0xA5, KeyDown},
+                                          {0x45, KeyUp},
+                                          {keyQ, KeyDown},
+                                          {keyQ, KeyUp},
+                                          {0xA5, KeyUp},
+                                          {0xA2, KeyUp}}))
+            << layout;
+    }
+    // On the US layout right Alt is an Alt key: a key released under it alone is a system
+    // message, as on the original platform.
+    SetLayout("us");
+    EXPECT_EQ(
+        TypeCodes({{KeyE, true}, {RightAlt, true}, {KeyE, false}, {RightAlt, false}}),
+        (std::vector<KeyReport>{{0x45, KeyDown}, {0xA5, SysDown}, {0x45, SysUp}, {0xA5, KeyUp}}));
+}
+
+// ---- Key codes by layout ----
+
+// The X key codes of the main block: digit row, three letter rows and the ISO key.
+const std::vector<int>& MainBlockKeys() {
+    static const std::vector<int> keys = [] {
+        std::vector<int> codes;
+        for (int code = 10; code <= 21; ++code) { // 1 .. 0, minus, equals
+            codes.push_back(code);
+        }
+        for (int code = 24; code <= 35; ++code) { // Q .. P, brackets
+            codes.push_back(code);
+        }
+        for (int code = 38; code <= 49; ++code) { // A .. L, semicolon, apostrophe, grave
+            codes.push_back(code);
+        }
+        for (int code = 51; code <= 61; ++code) { // backslash, Z .. M, comma, period, slash
+            codes.push_back(code);
+        }
+        codes.push_back(94); // the ISO key beside left Shift
+        return codes;
+    }();
+    return keys;
+}
+
+struct LayoutCase {
+    const char* layout;
+    const char* variant;
+    std::map<int, uint16_t> codes; // X key code -> virtual key
+};
+
+TEST_F(X11RawInput, KeysGetTheCodesOfTheirSymbolsAndNoTwoKeysShareOne) {
+    const std::vector<LayoutCase> cases = {
+        {"us", "", {{24, 0x51}, {25, 0x57}, {47, 0xBA}, {58, 0x4D}, {59, 0xBC}, {60, 0xBE}}},
+        // AZERTY: the key where US has M types ',' and the M is beside L.
+        {"fr",
+         "",
+         {{24, 0x41}, {25, 0x5A}, {38, 0x51}, {47, 0x4D}, {52, 0x57}, {58, 0xBC}, {10, 0x31}}},
+        // Dvorak: punctuation on the letter keys Q, W, E and Z, letters on punctuation keys.
+        {"us",
+         "dvorak",
+         {{24, 0xDE},
+          {25, 0xBC},
+          {26, 0xBE},
+          {52, 0xBA},
+          {59, 0x57},
+          {60, 0x56},
+          {47, 0x53},
+          {34, 0xBF},
+          {48, 0xBD}}},
+        // QWERTZ: Y and Z change places, '+' and '-' have their own codes.
+        {"de", "", {{29, 0x5A}, {52, 0x59}, {35, 0xBB}, {61, 0xBD}, {59, 0xBC}}},
+        // Russian keeps the US codes by position.
+        {"ru", "", {{24, 0x51}, {58, 0x4D}, {59, 0xBC}, {60, 0xBE}, {61, 0xBF}, {47, 0xBA}}},
+    };
+    for (const LayoutCase& c : cases) {
+        SetLayout(c.layout, c.variant);
+        const std::string name = std::string(c.layout) + " " + c.variant;
+        // Every key of the block pressed and released in turn.
+        for (int code : MainBlockKeys()) {
+            XTestFakeKeyEvent(Server.display, static_cast<KeyCode>(code), True, 0);
+            XTestFakeKeyEvent(Server.display, static_cast<KeyCode>(code), False, 0);
+        }
+        XSync(Server.display, False);
+        const std::vector<KeyReport> keys = KeyReports(Collect());
+        ASSERT_EQ(keys.size(), 2 * MainBlockKeys().size()) << name;
+        std::map<uint16_t, int> owner;
+        for (size_t i = 0; i < MainBlockKeys().size(); ++i) {
+            const int code = MainBlockKeys()[i];
+            EXPECT_EQ(keys[2 * i].virtualKey, keys[2 * i + 1].virtualKey)
+                << name << " key " << code;
+            const uint16_t virtualKey = keys[2 * i].virtualKey;
+            EXPECT_NE(virtualKey, 0xFF) << name << " key " << code;
+            const auto [it, fresh] = owner.emplace(virtualKey, code);
+            EXPECT_TRUE(fresh) << name << ": keys " << it->second << " and " << code << " share 0x"
+                               << std::hex << virtualKey;
+            const auto expected = c.codes.find(code);
+            if (expected != c.codes.end()) {
+                EXPECT_EQ(virtualKey, expected->second) << name << " key " << code;
+            }
+        }
+    }
+}
+
+TEST_F(X11RawInput, ShiftWithAKeypadDigitUnderNumLockGivesTheNavigationCode) {
+    constexpr int Keypad1 = 87;
+    SetNumLock(true);
+    EXPECT_EQ(TypeCodes({{Keypad1, true}, {Keypad1, false}}),
+              (std::vector<KeyReport>{{0x61, KeyDown}, {0x61, KeyUp}}));
+    EXPECT_EQ(
+        TypeCodes({{LeftShift, true}, {Keypad1, true}, {Keypad1, false}, {LeftShift, false}}),
+        (std::vector<KeyReport>{{0xA0, KeyDown}, {0x23, KeyDown}, {0x23, KeyUp}, {0xA0, KeyUp}}));
+    // Shift let go while the key is down: the key goes up with the code it went down with.
+    EXPECT_EQ(
+        TypeCodes({{LeftShift, true}, {Keypad1, true}, {LeftShift, false}, {Keypad1, false}}),
+        (std::vector<KeyReport>{{0xA0, KeyDown}, {0x23, KeyDown}, {0xA0, KeyUp}, {0x23, KeyUp}}));
+    SetNumLock(false);
+    EXPECT_EQ(TypeCodes({{Keypad1, true}, {Keypad1, false}}),
+              (std::vector<KeyReport>{{0x23, KeyDown}, {0x23, KeyUp}}));
+    SetNumLock(true);
 }
 } // namespace

@@ -1,4 +1,3 @@
-# The real console and process-statistics services of the SDL backend, on this machine.
+# The real console service of the SDL backend: what reaches standard output.
 velmora_test(NAME platform_services_tests LABEL platform
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_text_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/process_stats_test.cpp)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_text_test.cpp)

@@ -29,8 +29,12 @@ bool ReadProcessTimes(uint64_t* kernel, uint64_t* user) {
     return true;
 }
 
-uint64_t ProcessWorkingSetBytes() {
-    return FakeProcessStats.workingSetBytes;
+bool ReadProcessWorkingSet(uint64_t* bytes) {
+    if (FakeProcessStats.workingSetFails) {
+        return false;
+    }
+    *bytes = FakeProcessStats.workingSetBytes;
+    return true;
 }
 
 bool ReadTotalPhysicalMemory(uint64_t* bytes) {

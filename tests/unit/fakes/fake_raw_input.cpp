@@ -12,6 +12,9 @@ union SDL_Event;
 bool TranslateSdlInputEvent(const SDL_Event&, WindowMessage*) {
     return false;
 }
+bool TakePendingSdlInputMessage(WindowMessage*) {
+    return false;
+}
 
 void ResetFakeRawInput() {
     FakeRawInput.count = 0;

@@ -37,6 +37,7 @@ struct FakeProcessStatsRecord {
     uint64_t processKernel = 0;
     uint64_t processUser = 0;
     uint64_t workingSetBytes = 0;
+    bool workingSetFails = false;
     uint64_t totalPhysicalBytes = 0;
 };
 extern FakeProcessStatsRecord FakeProcessStats;

@@ -1,0 +1,71 @@
+#include "graphics/performance_overlay.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/color_vertex.h"
+#include "graphics/draw_buffers.h"
+#include "graphics/draw_primitives.h"
+#include "graphics/draw_primitives_2d.h"
+#include "graphics/fonts.h"
+#include "graphics/graphics_context.h"
+#include "graphics/overlay_figures.h"
+#include "services/cpu_usage_sampler.h"
+#include "services/settings.h"
+
+namespace {
+constexpr Float4 Shade{0.0f, 0.0f, 0.0f, 0.2f};
+constexpr Float4 Frame{0.0f, 0.73f, 0.73f, 1.0f};
+constexpr Float4 Trace{1.0f, 0.06f, 0.6f, 1.0f};
+constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
+
+// Tick marks at 10, 30, 60, 100 and 200 frames, as distances left of the anchor.
+constexpr float TickOffsets[5] = {252.157f, 236.471f, 212.942f, 181.57f, 103.14f};
+
+// One line of the CPU graph, one pixel wide, through the identity world.
+void DrawGraphLine(Float3 from, Float3 to) {
+    GpuContext* context = GraphicsContext.context;
+    const ColorVertex vertices[2] = {{from, Trace}, {to, Trace}};
+    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
+    SetDrawConstants(SceneMatrices.gridWorld, SceneMatrices.screenView,
+                     SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, White);
+    SetPrimitiveTopology(context, PrimitiveTopology::LineList);
+    GpuDraw(context, 2, 0);
+}
+} // namespace
+
+void DrawPerformanceOverlay(float x, float y) {
+    const int16_t cpu = CpuUsage.Sample();
+    const OverlayFigures figures = GatherOverlayFigures(cpu);
+    const FrameRateBar bar = FrameRateBarFor(figures.framesInWindow, x);
+    const float left = x - 260.0f;
+
+    // Frame rate: track, bar, outline and ticks.
+    DrawRect2D(200.0f, 10.0f, left, y + 174.0f, Shade, White);
+    DrawLine2D(10.0f, left, y + 179.0f, bar.end, y + 179.0f, bar.color, bar.color, White);
+    DrawRectOutline2D(200.0f, 10.0f, left, y + 174.0f, 1.0f, Frame, White);
+    for (const float offset : TickOffsets) {
+        DrawLine2D(1.0f, x - offset, y + 174.0f, x - offset, y + 184.0f, Frame, Frame, White);
+    }
+
+    // CPU graph: background, one line between each two neighbouring samples, outline.
+    DrawRect2D(200.0f, 54.0f, left, y + 98.0f, Shade, White);
+    const std::vector<int16_t>& history = CpuUsage.History();
+    const uint8_t limit = CpuUsage.Limit();
+    for (size_t i = 1; i < history.size(); ++i) {
+        DrawGraphLine(CpuGraphPoint(i - 1, history[i - 1], limit, x, y),
+                      CpuGraphPoint(i, history[i], limit, x, y));
+    }
+    DrawRectOutline2D(200.0f, 54.0f, left, y + 98.0f, 1.0f, Frame, White);
+
+    // CPU bar: track, bar, outline.
+    DrawRect2D(200.0f, 10.0f, left, y + 83.0f, Shade, White);
+    DrawLine2D(10.0f, left, y + 88.0f, CpuBarEnd(cpu, x), y + 88.0f, Trace, Trace, White);
+    DrawRectOutline2D(200.0f, 10.0f, left, y + 83.0f, 1.0f, Frame, White);
+
+    for (int i = 0; i < OverlayTextCount; ++i) {
+        const TextPosition at = FormatOverlayText(static_cast<OverlayText>(i), figures,
+                                                  Settings.WindowWidth, Settings.WindowHeight);
+        DrawCourierText(at.x, at.y);
+    }
+}

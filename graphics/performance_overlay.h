@@ -1,0 +1,9 @@
+#pragma once
+// The panel in the bottom-right corner: the frame rate with its bar, the process's CPU usage
+// with its bar and a graph of its history, and its memory use.
+
+// Draws the panel with (x, y) as its bottom-right corner in screen space (pixels from the
+// window's centre, y upward), sampling the CPU usage once. Expects the screen-space state
+// bound (depth testing off, the plain program); text drawing leaves its own program and
+// vertex buffer bound behind it.
+void DrawPerformanceOverlay(float x, float y);
