@@ -1,10 +1,11 @@
 // Graphics costs on Mesa's llvmpipe under a private Xvfb with a 1600 x 900 screen: the
 // graphics start-up stages, and frames per second with VSync off at 1600 x 900 for the
 // program's clear-and-present frame, for that frame with 270 small draws through the shared
-// buffers, for the program's whole frame (simulation, scene, texts, pause step, present), and
-// for a bare SDL2 window that only clears and presents (the floor); and the cost of
-// RenderFrame alone, from its first call to its pixels written. The ratio of the whole frame's
-// rate to the clear-and-present frame's is printed at the end.
+// buffers, for that frame with the three HUD panels (about a hundred small draws, each with
+// its own uploads), for the program's whole frame (simulation, scene, HUD, texts, pause step,
+// present), and for a bare SDL2 window that only clears and presents (the floor); and the
+// cost of RenderFrame alone, from its first call to its pixels written. The ratio of the whole
+// frame's rate to the clear-and-present frame's is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -19,12 +20,15 @@
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
 #include "gpu/test_window.h"
+#include "graphics/controller_panel.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/keyboard_panel.h"
+#include "graphics/mouse_panel.h"
 #include "graphics/pause_sheet.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
@@ -83,6 +87,16 @@ using Clock = std::chrono::steady_clock;
 double Rate(int64_t frames, Clock::time_point start) {
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     return static_cast<double>(frames) / elapsed.count();
+}
+
+// The three panels as RenderFrame draws them.
+void DrawPanels() {
+    BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+    BindShaderProgram(PlainProgram);
+    DrawKeyboardPanel(0.0f, 300.0f);
+    DrawMousePanel(90.0f, 330.0f);
+    BindDrawBuffers();
+    DrawControllerPanel(0.0f, 300.0f);
 }
 
 void CountFrames(benchmark::State& state) {
@@ -203,6 +217,33 @@ void BM_FrameWithSmallDraws(benchmark::State& state) {
     CountFrames(state);
 }
 
+// The clear-and-present frame with the keyboard, mouse and controller panels: 86 + 4 + 15
+// quads and 4 discs, 109 draws.
+void BM_FrameWithPanels(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    for (auto _ : state) {
+        BeginFrame();
+        DrawPanels();
+        PresentSwapChain(GraphicsContext.swapChain, 0);
+    }
+    CountFrames(state);
+}
+
+// The processor's side of the three panels alone: building and uploading, no present.
+void BM_PanelDrawCalls(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    for (auto _ : state) {
+        DrawPanels();
+    }
+    PresentSwapChain(GraphicsContext.swapChain, 0);
+}
+
 // The floor: a window of the same size with its own GL 4.5 context, cleared and swapped.
 // It runs after the program's benchmarks, whose context it replaces as the current one.
 void BM_BareSdlClearAndPresent(benchmark::State& state) {
@@ -243,6 +284,8 @@ BENCHMARK(BM_FrameWithSmallDraws)
     ->MinTime(3.0);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_RenderFrameAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_FrameWithPanels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PanelDrawCalls)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_BareSdlClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char** argv) {

@@ -1,10 +1,13 @@
 #include "graphics/frame.h"
 
 #include "graphics/color_vertex.h"
+#include "graphics/controller_panel.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/fonts.h"
+#include "graphics/keyboard_panel.h"
+#include "graphics/mouse_panel.h"
 #include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "services/app_state.h"
@@ -105,15 +108,18 @@ void RenderFrame(double delta) {
 
     BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
     BindShaderProgram(PlainProgram);
-    // HUD keyboard panel: DrawKeyboardPanel(0.0f, 300.0f) goes here.
-    // HUD mouse panel: DrawMousePanel(90.0f, 330.0f) goes here.
+    DrawKeyboardPanel(0.0f, 300.0f);
+    DrawMousePanel(90.0f, 330.0f);
 
     // The mouse totals: X left of the mouse picture, Y below it.
     DrawMouseReadout(MouseMotion.X.Total, 260, -180);
     DrawMouseReadout(MouseMotion.Y.Total, 320, -150);
     RebindAfterText();
 
-    // HUD controller panel: DrawControllerPanel(0.0f, 300.0f) goes here.
+    // Later elements of the controller panel cover earlier ones at the same depth only with
+    // depth testing off; the text drawing above is not relied on to have kept it off.
+    BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+    DrawControllerPanel(0.0f, 300.0f);
     // The performance overlay at the bottom-right corner of the centred screen space.
     DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
                            static_cast<float>(-Settings.WindowHeight * 0.5));

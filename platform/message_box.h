@@ -4,7 +4,7 @@
 
 inline constexpr int MessageBoxResultOk = 1;
 
-// Shows a modal box over the owner (which may be null) and waits until it is closed.
-// Where no box can be shown, the caption and text go to standard error instead and the
-// call returns as if OK had been pressed.
+// Shows a modal box over the owner (which may be null) and waits until it is closed. The
+// caption and text also go to standard error, every time, so they reach the user where no
+// box can be shown; the call then returns as if OK had been pressed.
 int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* caption);

@@ -1,14 +1,22 @@
 #pragma once
-// Reading INI files: "[section]" lines followed by "name=value" lines.
+// Reading INI files as the original platform's private-profile functions read them.
 //
-// Section and key names compare without regard to case; white space around names and values
-// is ignored; lines starting with ';' or '#' are comments; a value in matching quotes loses
-// them. The first occurrence of a key counts. A missing file, section or key gives the default.
+// Only a regular file is read, and only its first megabyte; anything else reads as a missing
+// file. A byte-order mark selects UTF-16 (little- or big-endian) or UTF-8; text without one
+// is UTF-8. Lines end at a line feed and are trimmed of white space; a line is read whole,
+// however long. "[name]" starts a section whose name runs to the line's last ']' and is
+// trimmed; only the first section of a name counts. Other lines are keys: the name runs to
+// the first '=' (':' is no separator) and is trimmed, as is the value; a line without '='
+// is a key without a value. Section and key names compare without regard to case, the first
+// occurrence of a key counts, and a value in matching quotes loses them. Lines starting
+// with ';' or '#' name no key that is ever looked up. A missing file, section, key or value
+// gives the default.
 #include <cstdint>
 
-// Reads a key as an integer: optional white space, an optional sign, then decimal digits;
-// reading stops at the first other character, and a value without digits reads as 0.
-// Values beyond the 32-bit range saturate.
+// Reads a key's text (its first 31 characters) as an integer: optional white space, an
+// optional sign, then decimal digits; reading stops at the first other character, and a
+// value without digits reads as 0. An empty value gives the default. Values beyond the
+// 32-bit range saturate.
 int32_t ReadProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                        const wchar_t* file);
 // Copies a key's text, or the default, into buffer (size characters, terminator included),

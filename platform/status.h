@@ -28,5 +28,7 @@ constexpr Status StatusFromError(int32_t error) {
 // The platform's own text for a status, ending in a line break, or null when it has none.
 const wchar_t* PlatformStatusText(Status status);
 
-// The error number of the last failed operating-system call on this thread.
+// The error of the last failed operating-system call on this thread, as the original
+// platform's error code of the same meaning; a failure that has none there reads as the
+// unspecified-failure status, which StatusFromError passes through. 0 when no error was set.
 int32_t LastPlatformError();

@@ -10,9 +10,10 @@
 DebugConsoleRecord DebugConsole;
 
 void OpenDebugConsole() {
-    OpenConsole();
+    // A console that cannot be opened (standard output closed) is no console: nothing is
+    // written, rather than written to whatever takes its place.
+    DebugConsole.open = OpenConsole();
     PlaceConsoleWindow(1950, 500);
-    DebugConsole.open = true;
 }
 
 Status LogWrite(const wchar_t* text) {

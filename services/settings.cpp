@@ -1,5 +1,6 @@
 #include "services/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 
@@ -21,6 +22,13 @@ float ReadFloat(const wchar_t* key, const wchar_t* defaultValue) {
     wchar_t text[32];
     ReadProfileString(L"controls", key, defaultValue, text, 32, ConfigFile);
     return static_cast<float>(ParseLeadingDouble(text));
+}
+
+// A position plus a size, held at the 32-bit limits (a position read as 99999999999 has
+// already saturated, and adding the width must not overflow).
+int32_t SaturatingSum(int32_t position, int32_t size) {
+    const int64_t sum = static_cast<int64_t>(position) + size;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 int32_t ReadKeyCode(const wchar_t* key, const wchar_t* defaultValue) {
@@ -104,9 +112,9 @@ void LoadSettings() {
     if (Settings.WindowHeight <= 0) {
         Settings.WindowHeight = DefaultHeight;
     }
-    Settings.ClipRect =
-        ScreenRect{Settings.WindowX, Settings.WindowY, Settings.WindowX + Settings.WindowWidth,
-                   Settings.WindowY + Settings.WindowHeight};
+    Settings.ClipRect = ScreenRect{Settings.WindowX, Settings.WindowY,
+                                   SaturatingSum(Settings.WindowX, Settings.WindowWidth),
+                                   SaturatingSum(Settings.WindowY, Settings.WindowHeight)};
     Settings.AspectRatio =
         static_cast<float>(Settings.WindowWidth) / static_cast<float>(Settings.WindowHeight);
 

@@ -29,13 +29,6 @@ struct DisplayObjects {
 
 DisplayObjects Objects;
 
-// SDL falls back to drivers that draw nowhere when no display can be reached; those are no
-// graphics interface a user can see.
-bool ShowsOnADisplay(const char* driver) {
-    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-           std::strcmp(driver, "dummy") != 0;
-}
-
 // Modes of 32 bits per pixel with 8-bit colour channels; other depths are not offered.
 bool IsEightBitColorMode(const SDL_DisplayMode& mode) {
     return SDL_BYTESPERPIXEL(mode.format) == 4 && SDL_BITSPERPIXEL(mode.format) >= 24;
@@ -62,11 +55,19 @@ Display* X11DisplayOfWindows() {
 }
 } // namespace
 
+bool SdlReachesADisplay() {
+    // SDL falls back to drivers that draw nowhere when no display can be reached; those are
+    // no graphics interface a user can see.
+    const char* driver = EnsureSdlVideo() ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "dummy") != 0;
+}
+
 Status OpenDisplayInterface(DisplayInterface** display) {
     if (display == nullptr) {
         return StatusInvalidArgument;
     }
-    if (!EnsureSdlVideo() || !ShowsOnADisplay(SDL_GetCurrentVideoDriver())) {
+    if (!SdlReachesADisplay()) {
         *display = nullptr;
         return StatusNotFound;
     }

@@ -10,6 +10,15 @@ int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* capti
     WideToUtf8(text != nullptr ? text : L"", utf8Text, sizeof utf8Text);
     WideToUtf8(caption != nullptr ? caption : L"", utf8Caption, sizeof utf8Caption);
 
+    // The text reaches standard error every time, so a failure is never lost, whatever
+    // becomes of the box.
+    std::fprintf(stderr, "%s: %s\n", utf8Caption, utf8Text);
+    std::fflush(stderr);
+    // Without a display there is no box: SDL would hand it to a helper program (zenity) that
+    // fails there without a word.
+    if (!SdlReachesADisplay()) {
+        return MessageBoxResultOk;
+    }
     // A confined, hidden cursor would make the box unusable.
     if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -20,10 +29,6 @@ int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* capti
     const SDL_MessageBoxData box = {
         SDL_MESSAGEBOX_INFORMATION, SdlWindowOf(owner), utf8Caption, utf8Text, 1, &ok, nullptr};
     int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) == 0) {
-        return MessageBoxResultOk;
-    }
-    std::fprintf(stderr, "%s: %s\n", utf8Caption, utf8Text);
-    std::fflush(stderr);
+    SDL_ShowMessageBox(&box, &pressed);
     return MessageBoxResultOk;
 }

@@ -1,71 +1,178 @@
 #include "platform/profile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <ini.h>
-#include <strings.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/sdl_gl/wide_text.h"
 
 namespace {
-constexpr size_t MaxValue = 256;
+// A config file is a few hundred bytes; reading stops here, whatever the file holds.
+constexpr size_t MaxProfileBytes = 1 << 20;
+// Integer values are read through a text of this many characters, terminator included.
+constexpr uint32_t IntegerTextSize = 32;
 
-struct ProfileQuery {
-    char section[128];
-    char key[128];
-    bool found = false;
-    char value[MaxValue];
-};
-
-int MatchKey(void* user, const char* section, const char* name, const char* value) {
-    auto* query = static_cast<ProfileQuery*>(user);
-    if (!query->found && strcasecmp(section, query->section) == 0 &&
-        strcasecmp(name, query->key) == 0) {
-        query->found = true;
-        std::snprintf(query->value, sizeof query->value, "%s", value);
-    }
-    return 1;
-}
-
-// Reads one line with its leading white space removed, so that indented keys are keys and
-// not continuations of the key above.
-char* ReadTrimmedLine(char* line, int size, void* stream) {
-    char* read = std::fgets(line, size, static_cast<FILE*>(stream));
-    if (read != nullptr) {
-        size_t skip = std::strspn(line, " \t");
-        std::memmove(line, line + skip, std::strlen(line + skip) + 1);
-    }
-    return read;
-}
-
-// Finds a key's value; false when the file, the section or the key is missing.
-bool FindValue(const wchar_t* section, const wchar_t* key, const wchar_t* file, wchar_t* value,
-               size_t capacity) {
-    ProfileQuery query;
+// The bytes of a regular file, at most MaxProfileBytes of them. Anything else (missing,
+// unreadable, a FIFO, a device, a folder) reads as no file: opening does not wait for a
+// writer, and reading ends.
+bool ReadRegularFile(const wchar_t* file, std::string* bytes) {
     char path[1024];
-    WideToUtf8(section, query.section, sizeof query.section);
-    WideToUtf8(key, query.key, sizeof query.key);
     WideToUtf8(file, path, sizeof path);
-    FILE* stream = std::fopen(path, "r");
-    if (stream == nullptr) {
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
         return false;
     }
-    ini_parse_stream(ReadTrimmedLine, stream, MatchKey, &query);
-    std::fclose(stream);
-    if (!query.found) {
+    struct stat info {};
+    bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    char chunk[4096];
+    while (regular && bytes->size() < MaxProfileBytes) {
+        const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            regular = read == 0;
+            break;
+        }
+        bytes->append(chunk, std::min(static_cast<size_t>(read), MaxProfileBytes - bytes->size()));
+    }
+    close(descriptor);
+    return regular;
+}
+
+// The file's text as wide characters. A UTF-16 byte-order mark (little- or big-endian) selects
+// UTF-16, the UTF-8 one is skipped, and everything else reads as UTF-8.
+std::wstring DecodeProfileText(const std::string& bytes) {
+    const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::wstring text;
+    if (bytes.size() >= 2 &&
+        ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+        const bool little = byte(0) == 0xFF;
+        uint32_t high = 0; // a pending leading surrogate
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const uint32_t unit = little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                high = unit;
+                continue;
+            }
+            if (unit >= 0xDC00 && unit <= 0xDFFF && high != 0) {
+                text += static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            } else {
+                text += static_cast<wchar_t>(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+            }
+            high = 0;
+        }
+        return text;
+    }
+    const size_t start =
+        bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF ? 3 : 0;
+    // Line by line, so a zero byte ends only its own line.
+    std::vector<wchar_t> line;
+    for (size_t begin = start; begin < bytes.size();) {
+        size_t end = bytes.find('\n', begin);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        const std::string piece = bytes.substr(begin, end - begin);
+        line.resize(piece.size() + 1);
+        Utf8ToWide(piece.c_str(), line.data(), line.size());
+        text += line.data();
+        if (text.empty() || text.back() != L'\n') {
+            text += L'\n';
+        }
+        begin = end;
+    }
+    return text;
+}
+
+bool IsProfileSpace(wchar_t c) {
+    // 0x1A is the end-of-file mark some editors leave behind.
+    return c == L' ' || (c >= L'\t' && c <= L'\r') || c == 0x1A;
+}
+
+std::wstring_view Trim(std::wstring_view text) {
+    while (!text.empty() && IsProfileSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsProfileSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
         return false;
     }
-    // A value in matching quotes loses them.
-    char* text = query.value;
-    const size_t length = std::strlen(text);
-    if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0]) {
-        text[length - 1] = '\0';
-        ++text;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) {
+            return false;
+        }
     }
-    Utf8ToWide(text, value, capacity);
+    return true;
+}
+
+enum class Found { No, WithoutValue, WithValue };
+
+// Finds a key in the first section of the given name, as the private-profile readers do:
+// lines are trimmed; "[name]" starts a section whose name runs to the line's last ']' and is
+// trimmed; "name=value" splits at the first '=' (a line without '=' is a key without value);
+// names compare without regard to case; the first match counts.
+Found FindKey(const std::wstring& text, std::wstring_view section, std::wstring_view key,
+              std::wstring* value) {
+    section = Trim(section);
+    key = Trim(key);
+    bool inSection = false;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find(L'\n', begin);
+        end = end == std::wstring::npos ? text.size() : end;
+        const std::wstring_view line = Trim(std::wstring_view(text).substr(begin, end - begin));
+        begin = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        const size_t close = line.rfind(L']');
+        if (line.front() == L'[' && close != std::wstring_view::npos && close > 0) {
+            if (inSection) {
+                return Found::No; // the first section of the name has ended
+            }
+            inSection = SameName(Trim(line.substr(1, close - 1)), section);
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        const size_t equals = line.find(L'=');
+        if (!SameName(Trim(line.substr(0, equals)), key)) {
+            continue;
+        }
+        if (equals == std::wstring_view::npos) {
+            return Found::WithoutValue;
+        }
+        *value = Trim(line.substr(equals + 1));
+        return Found::WithValue;
+    }
+    return Found::No;
+}
+
+// A key's value, with matching quotes removed; false when the file, the section, the key or
+// its value is missing.
+bool FindValue(const wchar_t* section, const wchar_t* key, const wchar_t* file,
+               std::wstring* value) {
+    std::string bytes;
+    if (section == nullptr || key == nullptr || file == nullptr || !ReadRegularFile(file, &bytes) ||
+        FindKey(DecodeProfileText(bytes), section, key, value) != Found::WithValue) {
+        return false;
+    }
+    if (value->size() >= 2 && (value->front() == L'"' || value->front() == L'\'') &&
+        value->back() == value->front()) {
+        *value = value->substr(1, value->size() - 2);
+    }
     return true;
 }
 
@@ -79,11 +186,11 @@ const wchar_t* SkipSpace(const wchar_t* text) {
 
 int32_t ReadProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                        const wchar_t* file) {
-    wchar_t value[MaxValue];
-    if (!FindValue(section, key, file, value, MaxValue)) {
-        return defaultValue;
+    wchar_t text[IntegerTextSize];
+    if (ReadProfileString(section, key, L"", text, IntegerTextSize, file) == 0) {
+        return defaultValue; // missing or empty
     }
-    const wchar_t* p = SkipSpace(value);
+    const wchar_t* p = SkipSpace(text);
     const bool negative = *p == L'-';
     if (*p == L'-' || *p == L'+') {
         ++p;
@@ -109,9 +216,9 @@ uint32_t ReadProfileString(const wchar_t* section, const wchar_t* key, const wch
     if (buffer == nullptr || size == 0) {
         return 0;
     }
-    wchar_t value[MaxValue];
-    const wchar_t* text = FindValue(section, key, file, value, MaxValue)
-                              ? value
+    std::wstring value;
+    const wchar_t* text = FindValue(section, key, file, &value)
+                              ? value.c_str()
                               : (defaultValue != nullptr ? defaultValue : L"");
     uint32_t copied = 0;
     while (copied + 1 < size && text[copied] != L'\0') {

@@ -8,6 +8,8 @@
 void ApplySdlHints();
 // Starts SDL's video subsystem once; false when there is no display.
 bool EnsureSdlVideo();
+// True when SDL's video runs on a display a user sees (not a driver that draws nowhere).
+bool SdlReachesADisplay();
 SDL_Window* SdlWindowOf(WindowHandle window);
 // The window created last, or null.
 WindowHandle LatestPlatformWindow();

@@ -13,6 +13,7 @@
 #include <shaderc/shaderc.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include "platform/sdl_gl/errno_status.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
 #include "platform/sdl_gl/wide_text.h"
@@ -77,7 +78,7 @@ Status ReadSourceFile(const wchar_t* path, std::string* source) {
     }
     std::FILE* file = std::fopen(utf8Path, "rb");
     if (file == nullptr) {
-        return StatusFromError(errno);
+        return StatusFromErrno(errno);
     }
     char chunk[4096];
     size_t read = 0;
@@ -86,7 +87,7 @@ Status ReadSourceFile(const wchar_t* path, std::string* source) {
     }
     const int error = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
-    return error != 0 ? StatusFromError(error) : StatusOk;
+    return error != 0 ? StatusFromErrno(error) : StatusOk;
 }
 
 bool ProfileStage(const char* profile, ShaderStage* stage) {

@@ -171,12 +171,29 @@ std::string MakeWorkDir(const std::string& configText, bool copyShaders) {
     return dir;
 }
 
+std::string MakeFailingZenityFolder() {
+    char pattern[] = "/tmp/velmora-zenity-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) {
+        return {};
+    }
+    CreatedWorkDirs.paths.push_back(dir);
+    const std::string script = std::string(dir) + "/zenity";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << ": > \"${0%/*}/called\"\n"
+                          << "echo \"(zenity:$$): Gtk-WARNING **: cannot open display: \" >&2\n"
+                          << "exit 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return dir;
+}
+
 bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir) {
     process.workDir = workDir;
     process.stdoutPath = workDir + "/stdout.txt";
     process.stderrPath = workDir + "/stderr.txt";
     const std::string binary = VelmoraBinary();
     const std::string display = server != nullptr ? DisplayName(*server) : std::string();
+    const StandardOutput output = process.standardOutput;
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(workDir.c_str()) != 0) {
@@ -186,6 +203,18 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
         const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (output == StandardOutput::Closed) {
+            close(STDOUT_FILENO);
+        } else if (output == StandardOutput::PipeWithoutReader) {
+            int ends[2];
+            if (pipe(ends) != 0) {
+                _exit(126);
+            }
+            close(ends[0]);
+            dup2(ends[1], STDOUT_FILENO);
+            close(ends[1]);
+        }
+        signal(SIGPIPE, SIG_DFL); // as a shell starts it
         if (display.empty()) {
             unsetenv("DISPLAY");
         } else {

@@ -21,7 +21,15 @@ bool StartXvfb(XvfbServer& server, int width = 1600, int height = 900);
 void StopXvfb(XvfbServer& server);
 std::string DisplayName(const XvfbServer& server);
 
+// Where the program's standard output goes.
+enum class StandardOutput {
+    File,              // stdoutPath
+    Closed,            // started with descriptor 1 closed
+    PipeWithoutReader, // a pipe whose reading end is already closed ("velmora | head -c 0")
+};
+
 struct VelmoraProcess {
+    StandardOutput standardOutput = StandardOutput::File; // set before StartVelmora
     pid_t pid = -1;
     std::string workDir;
     std::string stdoutPath;
@@ -32,6 +40,11 @@ struct VelmoraProcess {
 // A fresh working folder holding config.ini with the given text and, unless told otherwise,
 // a copy of the source tree's Shaders folder; removed when the test program ends.
 std::string MakeWorkDir(const std::string& configText, bool copyShaders = true);
+// A folder (removed when the test program ends) holding an executable "zenity" that fails
+// as the real one does without a display and leaves the file "called" beside itself: put the
+// folder on PATH to test a machine where zenity is installed.
+std::string MakeFailingZenityFolder();
+
 // Starts the built program in workDir on the server's display (or with no display at all
 // when server is null); standard output and error go to files in workDir, and the message
 // boxes it shows are recorded there too.

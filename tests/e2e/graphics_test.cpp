@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,22 +75,35 @@ TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsRightHandCorners) {
     }
 }
 
+// With zenity installed or not (PATH decides), both texts reach standard error and no helper
+// program is started.
 TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCodeIsZero) {
-    ASSERT_TRUE(StartVelmora(process, nullptr, MakeWorkDir("[game]\nDebug=1\n")));
-    ASSERT_TRUE(WaitForExit(process, 30000)) << "the program kept running without a display";
-    EXPECT_EQ(process.exitCode, 0);
-    const std::string errors = ReadFile(process.stderrPath);
-    const size_t detailed =
-        errors.find("Error: Unable to create DirectX graphics interface factory.\n"
-                    "Error code: The object was not found. (0x887A0002)\n");
-    const size_t stage = errors.find("Error: Hardware enumeration failed! Program will now "
-                                     "terminate.\n");
-    ASSERT_NE(detailed, std::string::npos) << errors;
-    ASSERT_NE(stage, std::string::npos) << errors;
-    EXPECT_LT(detailed, stage);
-    EXPECT_NE(ReadFile(process.stdoutPath)
-                  .find("Enumerating hardware... ERROR: -2005270526\nERROR: -2005270526\n"),
-              std::string::npos);
+    const std::string zenity = MakeFailingZenityFolder();
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    for (const bool withZenity : {false, true}) {
+        SCOPED_TRACE(withZenity ? "zenity on PATH" : "no zenity");
+        // The folder of the fake zenity, or one where no zenity can be.
+        setenv("PATH", (withZenity ? zenity : zenity + "/none").c_str(), 1); // inherited
+        process = VelmoraProcess{};
+        const bool started = StartVelmora(process, nullptr, MakeWorkDir("[game]\nDebug=1\n"));
+        setenv("PATH", savedPath.c_str(), 1);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WaitForExit(process, 30000)) << "the program kept running without a display";
+        EXPECT_EQ(process.exitCode, 0);
+        const std::string errors = ReadFile(process.stderrPath);
+        const size_t detailed =
+            errors.find("Error: Unable to create DirectX graphics interface factory.\n"
+                        "Error code: The object was not found. (0x887A0002)\n");
+        const size_t stage = errors.find("Error: Hardware enumeration failed! Program will now "
+                                         "terminate.\n");
+        ASSERT_NE(detailed, std::string::npos) << errors;
+        ASSERT_NE(stage, std::string::npos) << errors;
+        EXPECT_LT(detailed, stage);
+        EXPECT_NE(ReadFile(process.stdoutPath)
+                      .find("Enumerating hardware... ERROR: -2005270526\nERROR: -2005270526\n"),
+                  std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(zenity + "/called")) << "a helper program was started";
+    }
 }
 
 TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther) {
@@ -125,5 +139,10 @@ TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther)
                         "functionality is not supported by the device or the driver. "
                         "(0x887A0004)");
     EXPECT_EQ(boxes[1], "Error|DirectX11 initialization failed! Program will now terminate.");
+    // The texts of boxes that were shown reach standard error as well.
+    const std::string errors = ReadFile(process.stderrPath);
+    EXPECT_NE(errors.find("Error: " + boxes[0].substr(6) + "\nError: " + boxes[1].substr(6) + "\n"),
+              std::string::npos)
+        << errors;
 }
 } // namespace

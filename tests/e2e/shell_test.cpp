@@ -176,4 +176,24 @@ TEST_F(ShellEndToEnd, BorderlessAsksForNoDecorations) {
     EXPECT_EQ(motif[1] & (FunctionAll | FunctionResize | FunctionMinimize | FunctionMaximize), 0u);
     CloseAndWait(window);
 }
+
+// With the console on, standard output closed or a pipe whose reader has gone: the program is
+// neither killed nor hung; it runs, and closes cleanly with its window.
+TEST_F(ShellEndToEnd, DebugConsoleWithoutAReaderRunsAndClosesCleanly) {
+    for (const StandardOutput output :
+         {StandardOutput::PipeWithoutReader, StandardOutput::Closed}) {
+        SCOPED_TRACE(output == StandardOutput::Closed ? "closed" : "pipe without reader");
+        process = VelmoraProcess{};
+        process.standardOutput = output;
+        const Window window = Start("[game]\nDebug=1\n");
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        SleepMs(300); // a few frames, so that status lines are written
+        RequestWindowClose(server.display, window);
+        ASSERT_TRUE(WaitForExit(process, 20000)) << "the program ignored its window's close";
+        EXPECT_EQ(process.exitCode, 0) << "-1: ended by a signal";
+        for (int wait = 0; wait < 100 && WindowExists(server.display, "Velmora"); ++wait) {
+            SleepMs(50);
+        }
+    }
+}
 } // namespace

@@ -22,6 +22,8 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
+#include "graphics/keyboard_panel.h"
+#include "graphics/mouse_panel.h"
 #include "graphics/pause_sheet.h"
 #include "graphics/shader_programs.h"
 #include "input/input_state.h"
@@ -129,6 +131,31 @@ template <typename Lit> Ink FindInk(const Picture& picture, Lit lit) {
 // White text on the clear colour: the red channel rises only where glyphs are.
 bool TextInk(const Pixel& p) {
     return p.r >= 64;
+}
+
+// True inside a keyboard cap or a mouse element, with the panels where the frame draws them;
+// x and y are pixels of a Width x Height target from its top-left corner.
+bool InKeyboardOrMousePanel(int x, int y) {
+    const auto inside = [x, y](const HudElement& element, float panelX, float panelY) {
+        const Matrix4 world = ElementWorld(element, PanelTransform(panelX, panelY));
+        const Float4 low = TransformRow(Float4{-0.5f, 0.0f, 0.0f, 1.0f}, world);
+        const Float4 high = TransformRow(Float4{0.5f, 1.0f, 0.0f, 1.0f}, world);
+        const float hx = static_cast<float>(x) + 0.5f - Width / 2.0f;
+        const float hy = Height / 2.0f - (static_cast<float>(y) + 0.5f);
+        return hx >= low.x && hx <= high.x && hy >= low.y && hy <= high.y;
+    };
+    for (const KeyCap& cap : KeyboardLayout) {
+        if (inside(cap.element, 0.0f, 300.0f)) {
+            return true;
+        }
+    }
+    for (const HudElement& element : {MouseLeftButtonElement, MouseMiddleButtonElement,
+                                      MouseRightButtonElement, MouseBodyElement}) {
+        if (inside(element, 90.0f, 330.0f)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DeviceReady = false;
@@ -477,7 +504,8 @@ TEST_F(GraphicsDevice, FrameShowsTheMouseTotalsAtTheirPlacesAndEndsInScreenSpace
     MouseMotion.Y.Total = 3.0f;
     GameState = Running;
     RenderFrame(0.0);
-    // Both texts in white; nothing else on an empty scene is bright. The X total ("-12.500",
+    // Both texts in white; nothing else on an empty scene is bright but the HUD panels (the
+    // controller panel lies right of this 800-pixel window). The X total ("-12.500",
     // 7 characters) from (400 + 260, 300 - 180), the Y total ("3.000") from (720, 150).
     const Picture picture = ReadBackBuffer();
     const auto inBox = [](int left, int top, int characters) {
@@ -494,7 +522,7 @@ TEST_F(GraphicsDevice, FrameShowsTheMouseTotalsAtTheirPlacesAndEndsInScreenSpace
         for (int x = 0; x < Width; ++x) {
             // The performance overlay's corner, 260 by 200 pixels, has texts of its own.
             const bool overlay = x >= Width - 260 && y >= Height - 200;
-            if (!overlay && TextInk(picture.At(x, y))) {
+            if (!overlay && TextInk(picture.At(x, y)) && !InKeyboardOrMousePanel(x, y)) {
                 inX += xBox(x, y) ? 1 : 0;
                 inY += yBox(x, y) ? 1 : 0;
                 outside += (xBox(x, y) || yBox(x, y)) ? 0 : 1;

@@ -246,4 +246,43 @@ TEST_F(HudPanels, KeyReportsColourTheCapFrameByFrame) {
         RollOverInput();
     }
 }
+
+TEST_F(HudPanels, FailedMappingsSkipTheirCopiesAndDrawingGoesOn) {
+    // Buffers that cannot be mapped: the bound buffers keep what the last panel wrote.
+    const DrawBuffersRecord buffers = DrawBuffers;
+    const Point left = Centre(MouseLeftButtonElement, 90.0f, 330.0f);
+    const Point lastCap = Centre(KeyboardLayout[KeyboardCapCount - 1].element, 0.0f, 300.0f);
+    struct Case {
+        const char* name;
+        bool geometryFails;
+        bool constantsFail;
+        Rgb mouseButton; // what the left button's place shows
+    };
+    const Case cases[] = {
+        // The keyboard's shape set stays in the buffers: the mouse is drawn as it should be.
+        {"vertex and index uploads fail", true, false, WhiteRgb},
+        // Every mouse element is drawn again under the keyboard's last constants.
+        {"constant uploads fail", false, true, Rgb{0, 51, 102}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginScreenSpaceFrame();
+        DrawKeyboardPanel(0.0f, 300.0f);
+        if (c.geometryFails) {
+            DrawBuffers.vertexBuffer = nullptr;
+            DrawBuffers.indexBuffer = nullptr;
+        }
+        if (c.constantsFail) {
+            DrawBuffers.constantBuffer = nullptr;
+        }
+        DrawMousePanel(90.0f, 330.0f);
+        DrawBuffers = buffers;
+        const Frame frame = ReadFrame();
+        EXPECT_EQ(frame.At(left.x, left.y), c.mouseButton);
+        EXPECT_EQ(frame.At(lastCap.x, lastCap.y), GreyRgb);
+    }
+    // Nothing is left mapped: the next frame draws normally.
+    const Frame frame = DrawPanelsFrame();
+    EXPECT_EQ(frame.At(left.x, left.y), WhiteRgb);
+}
 } // namespace

@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <unistd.h>
 
@@ -29,23 +31,31 @@ TEST(MessageBox, ShowsAnErrorBoxThatReturnClosesAsOk) {
     StopXvfb(server);
 }
 
-TEST(MessageBox, WithoutADisplayTheTextGoesToStandardError) {
+// Without a display the text reaches standard error, whether zenity (to which SDL hands boxes
+// it cannot show) is installed or not, and no helper program is started. Each case runs in a
+// fresh process, so no SDL state of another test leaks in.
+TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorWithOrWithoutZenity) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string zenity = MakeFailingZenityFolder();
+    char pattern[] = "/tmp/velmora-empty-XXXXXX";
+    const std::string empty = mkdtemp(pattern);
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     unsetenv("DISPLAY");
-    char path[] = "/tmp/velmora-stderr-XXXXXX";
-    const int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    const int savedError = dup(STDERR_FILENO);
-    dup2(file, STDERR_FILENO);
-    const int result = ShowMessageBox(nullptr, Text, L"Error");
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
-    close(file);
-    EXPECT_EQ(result, MessageBoxResultOk);
-    const std::string written = ReadFile(path);
-    std::remove(path);
-    EXPECT_NE(written.find("Error"), std::string::npos) << written;
-    EXPECT_NE(written.find("Unable to create swapchain.\nError code: Unknown error 0x1 (0x1)"),
-              std::string::npos)
-        << written;
+    unsetenv("WAYLAND_DISPLAY");
+    for (const std::string& path : {empty, zenity}) {
+        SCOPED_TRACE(path == zenity ? "zenity on PATH" : "no zenity");
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EXIT(
+            {
+                const int result = ShowMessageBox(nullptr, Text, L"Error");
+                std::_Exit(result == MessageBoxResultOk ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::HasSubstr(
+                "Error: Unable to create swapchain.\nError code: Unknown error 0x1 (0x1)\n"));
+        EXPECT_FALSE(std::filesystem::exists(path + "/called")) << "a helper program was started";
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    rmdir(empty.c_str());
 }
 } // namespace

@@ -1,3 +1,5 @@
 velmora_test(NAME message_box_platform LABEL platform
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_box_test.cpp
-  LIBS velmora_e2e_harness)
+  LIBS velmora_e2e_harness GTest::gmock)
+velmora_test(NAME console_status_platform LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_test.cpp ${CMAKE_CURRENT_LIST_DIR}/status_test.cpp)

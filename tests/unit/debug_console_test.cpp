@@ -42,6 +42,19 @@ TEST_F(DebugConsoleTest, NothingIsWrittenWithDebugOffOrBeforeTheConsoleOpens) {
     EXPECT_TRUE(FakeConsole.written.empty());
 }
 
+// A console that cannot be opened (standard output closed) is no console: nothing is written.
+TEST_F(DebugConsoleTest, AConsoleThatCannotBeOpenedWritesNothing) {
+    DebugConsole = DebugConsoleRecord{};
+    FakeConsole.openFails = true;
+    OpenDebugConsole();
+    FakeConsole.openFails = false;
+    EXPECT_FALSE(DebugConsole.open);
+    LogWrite(L"---> START OF DEBUG CONSOLE <---\n");
+    LogError(StatusFail);
+    EXPECT_TRUE(Frame(1.0).empty());
+    EXPECT_TRUE(FakeConsole.written.empty());
+}
+
 TEST_F(DebugConsoleTest, LogWriteAddsNothingAndErrorLinesAreDecimal) {
     LogWrite(L"Loading shaders... ");
     LogError(StatusFileNotFound);

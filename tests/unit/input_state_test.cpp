@@ -530,12 +530,14 @@ TEST_F(InputTest, ReportsThatCannotBeTakenChangeNothing) {
     // A report that cannot be read in full: the read's error comes back.
     const RawInputHandle partial = StoreFakeReport(KeyboardReport(VkW, KeyUp), ReportSize);
     FakeRawInput.reports[partial - 1].delivered = ReportSize - 4;
-    EXPECT_EQ(HandleRawInput(InputMessage(partial)), StatusFromError(EIO));
+    // Error numbers come back as the platform's codes of the same meaning: EIO is an I/O
+    // device error (1117), EBADF an invalid handle (6).
+    EXPECT_EQ(HandleRawInput(InputMessage(partial)), StatusFromError(1117));
     EXPECT_EQ(DescribeInputState(), before);
 
     // A handle without a report (overwritten, or never given).
-    EXPECT_EQ(HandleRawInput(InputMessage(FakeReportCapacity + 5)), StatusFromError(EBADF));
-    EXPECT_EQ(HandleRawInput(InputMessage(0)), StatusFromError(EBADF));
+    EXPECT_EQ(HandleRawInput(InputMessage(FakeReportCapacity + 5)), StatusFromError(6));
+    EXPECT_EQ(HandleRawInput(InputMessage(0)), StatusFromError(6));
     EXPECT_EQ(DescribeInputState(), before);
 
     // A keyboard or mouse report too short for its body.
@@ -651,9 +653,9 @@ TEST_F(InputStageTest, RegistersTheFourDevicesProbesTheSlotsAndBindsTheActions) 
 TEST_F(InputStageTest, FailedRegistrationLogsAndReturnsItsStatusWithoutBinding) {
     LoadConfig("");
     FakeRawInput.registrationFails = true;
-    FakeRawInput.registrationError = 5;
+    FakeRawInput.registrationError = EACCES;
     const Status status = InitializeInput();
-    EXPECT_EQ(status, StatusFromError(5));
+    EXPECT_EQ(status, StatusFromError(5)); // access denied
     EXPECT_EQ(LastStatus, status);
     EXPECT_EQ(FakeConsole.written,
               L"Initializing RID objects... ERROR: " + std::to_wstring(status) + L"\n");

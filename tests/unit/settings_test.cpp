@@ -3,10 +3,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/cpu_usage_sampler.h"
 #include "services/settings.h"
+#include "unit/config_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -202,6 +204,59 @@ TEST_F(SettingsTest, MissingSectionsAndIntegerForms) {
         Load(c.text);
         EXPECT_EQ(Settings.WindowWidth, c.width) << c.text;
         EXPECT_EQ(Settings.Debug, c.debug) << c.text;
+    }
+}
+
+// The shared table: each file gives exactly the settings listed, every other one its default.
+TEST_F(SettingsTest, TableOfConfigFiles) {
+    std::vector<std::string> errors;
+    const std::vector<ConfigCase> cases = ReadConfigCases(VELMORA_CONFIG_CASES, &errors);
+    for (const std::string& error : errors) {
+        ADD_FAILURE() << error;
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const ConfigCase& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line) + ": " + c.name);
+        fs::remove_all("config.ini");
+        if (c.hasFile) {
+            std::ofstream("config.ini", std::ios::binary) << c.bytes;
+        }
+        Settings = SettingsRecord{};
+        LoadSettings();
+        const std::map<std::string, std::string> seen = DescribeSettings(Settings);
+        for (const auto& [field, value] : c.expected) {
+            EXPECT_EQ(seen.at(field), value) << field;
+        }
+    }
+}
+
+// What is not a regular file reads as a missing one, at once: a FIFO would block the open
+// for ever, /dev/zero never ends, a folder has no text.
+TEST_F(SettingsTest, SpecialFilesReadAsMissing) {
+    struct Case {
+        const char* name;
+        bool (*make)();
+    };
+    const Case cases[] = {
+        {"FIFO", [] { return mkfifo("config.ini", 0600) == 0; }},
+        {"link to /dev/zero", [] { return symlink("/dev/zero", "config.ini") == 0; }},
+        {"folder", [] { return mkdir("config.ini", 0700) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("config.ini");
+        ASSERT_TRUE(c.make());
+        // In a child that the alarm ends if reading hangs; it exits 0 with every default.
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                Settings = SettingsRecord{};
+                LoadSettings();
+                const bool defaults = Settings.WindowWidth == 800 && Settings.kJump == 0x20 &&
+                                      Settings.CameraWobble && !Settings.Debug;
+                std::_Exit(defaults ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 } // namespace

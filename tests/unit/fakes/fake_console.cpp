@@ -5,7 +5,7 @@ FakeConsoleRecord FakeConsole;
 
 bool OpenConsole() {
     FakeConsole.opened = true;
-    return true;
+    return !FakeConsole.openFails;
 }
 
 Status WriteConsoleText(const wchar_t* text) {

@@ -12,7 +12,8 @@
 
 struct FakeConsoleRecord {
     bool opened = false;
-    std::wstring written; // everything written, in order
+    bool openFails = false; // OpenConsole finds nothing to write to
+    std::wstring written;   // everything written, in order
 };
 extern FakeConsoleRecord FakeConsole;
 
