@@ -41,6 +41,8 @@ bool DrainMessages(WindowMessage& message) {
 } // namespace
 
 int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showCommand) {
+    // Nothing observable: the shader stage later takes these results in its own order.
+    PrecompileShaders();
     GameState = GameStarting;
     LoadSettings();
     if (Settings.Debug) {

@@ -1,5 +1,9 @@
 #include "app/entry.h"
+#include "platform/shader_compiler.h"
 
 int main() {
-    return WinMain(nullptr, nullptr, "", ShowCommandNormal);
+    const int code = WinMain(nullptr, nullptr, "", ShowCommandNormal);
+    // A start-up that ended before the shader stage leaves the precompiling worker to finish.
+    ReleaseShaderCompiler();
+    return code;
 }

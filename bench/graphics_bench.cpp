@@ -5,21 +5,26 @@
 // its own uploads), for the program's whole frame (simulation, scene, HUD, texts, pause step,
 // present), and for a bare SDL2 window that only clears and presents (the floor); and the
 // cost of RenderFrame alone, from its first call to its pixels written. The ratio of the whole
-// frame's rate to the clear-and-present frame's is printed at the end.
+// frame's rate to the clear-and-present frame's is printed at the end. The performance
+// overlay: its cost alone, and its share of the whole frame, from frames drawn in turns with
+// it once and twice; the rate without the overlay follows from it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 #include "app/main_window.h"
 #include "e2e/test_paths.h"
 #include "gpu/color_program.h"
 #include "gpu/test_display.h"
 #include "gpu/test_window.h"
+#include "graphics/color_vertex.h"
 #include "graphics/controller_panel.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
@@ -30,6 +35,7 @@
 #include "graphics/keyboard_panel.h"
 #include "graphics/mouse_panel.h"
 #include "graphics/pause_sheet.h"
+#include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
 #include "services/app_state.h"
@@ -87,6 +93,13 @@ using Clock = std::chrono::steady_clock;
 double Rate(int64_t frames, Clock::time_point start) {
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     return static_cast<double>(frames) / elapsed.count();
+}
+
+// The overlay where RenderFrame draws it, followed by the re-binds RenderFrame makes.
+void DrawOverlayAtTheCorner() {
+    DrawPerformanceOverlay(static_cast<float>(Width * 0.5), static_cast<float>(-Height * 0.5));
+    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
+    BindShaderProgram(PlainProgram);
 }
 
 // The three panels as RenderFrame draws them.
@@ -151,7 +164,27 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
     CountFrames(state);
 }
 
-// One iteration of the program's loop without the message drain (no input arrives here).
+// One iteration of the program's loop without the message drain (no input arrives here),
+// with a number of overlays drawn in addition to the frame's own.
+void LoopIteration(int extraOverlays) {
+    TickFrameClock();
+    BeginFrame();
+    const double dt = FrameClock.FrameDelta;
+    if (GameState == Running) {
+        UpdatePlayerMovement(dt);
+        UpdateCamera(dt);
+        StepPhysics(dt);
+    }
+    RenderFrame(dt);
+    for (int i = 0; i < extraOverlays; ++i) {
+        DrawOverlayAtTheCorner();
+    }
+    UpdatePause();
+    PresentSwapChain(GraphicsContext.swapChain, 0);
+    RollOverMouseMotion();
+    RollOverInput();
+}
+
 void BM_WholeFrame(benchmark::State& state) {
     if (!EnsureScene()) {
         state.SkipWithError("no scene");
@@ -159,27 +192,50 @@ void BM_WholeFrame(benchmark::State& state) {
     }
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        TickFrameClock();
-        BeginFrame();
-        const double dt = FrameClock.FrameDelta;
-        if (GameState == Running) {
-            UpdatePlayerMovement(dt);
-            UpdateCamera(dt);
-            StepPhysics(dt);
-        }
-        RenderFrame(dt);
-        UpdatePause();
-        PresentSwapChain(GraphicsContext.swapChain, 0);
-        RollOverMouseMotion();
-        RollOverInput();
+        LoopIteration(0);
     }
     WholeFrameRate = Rate(state.iterations(), start);
     CountFrames(state);
 }
 
-// RenderFrame from its first call until its pixels are in the target: the target is cleared
-// and the clear finished before the clock starts; a one-pixel read waits for the draws.
-void BM_RenderFrameAlone(benchmark::State& state) {
+double Median(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The frame as the program runs it and the same frame with a second overlay, in turns, so
+// that both meet the same load of the machine; the medians' difference is the overlay's share
+// of a frame, and the frame without it is the program's frame less that share.
+void BM_OverlayShareOfTheFrame(benchmark::State& state) {
+    if (!EnsureScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    std::vector<double> once;
+    std::vector<double> twice;
+    once.reserve(1 << 16);
+    twice.reserve(1 << 16);
+    for (auto _ : state) {
+        for (int extra = 0; extra <= 1; ++extra) {
+            const Clock::time_point start = Clock::now();
+            LoopIteration(extra);
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            (extra == 0 ? once : twice).push_back(ms);
+        }
+    }
+    const double frame = Median(once);
+    const double share = Median(twice) - frame;
+    state.counters["frame_ms"] = frame;
+    state.counters["overlay_ms"] = share;
+    state.counters["fps_with"] = 1000.0 / frame;
+    state.counters["fps_without"] = 1000.0 / (frame - share);
+}
+
+// Times draw from its call until its pixels are in the target: the target is cleared, prepare
+// run and the clear finished before the clock starts; a one-pixel read waits for the draws.
+template <typename Prepare, typename Draw>
+void TimeUntilDrawn(benchmark::State& state, Prepare prepare, Draw draw) {
     if (!EnsureScene()) {
         state.SkipWithError("no scene");
         return;
@@ -187,14 +243,32 @@ void BM_RenderFrameAlone(benchmark::State& state) {
     uint8_t pixel[4] = {};
     for (auto _ : state) {
         BeginFrame();
+        prepare();
         ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
                                1, pixel);
         const Clock::time_point start = Clock::now();
-        RenderFrame(1.0 / 60.0);
+        draw();
         ReadRenderTargetPixels(GraphicsContext.context, GraphicsContext.renderTargetView, 0, 0, 1,
                                1, pixel);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+}
+
+// DrawPerformanceOverlay in the state RenderFrame draws it in (depth testing off, the plain
+// program).
+void BM_OverlayAlone(benchmark::State& state) {
+    TimeUntilDrawn(
+        state,
+        [] {
+            BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
+            BindShaderProgram(PlainProgram);
+        },
+        DrawOverlayAtTheCorner);
+}
+
+void BM_RenderFrameAlone(benchmark::State& state) {
+    TimeUntilDrawn(
+        state, [] {}, [] { RenderFrame(1.0 / 60.0); });
 }
 
 void BM_FrameWithSmallDraws(benchmark::State& state) {
@@ -283,6 +357,8 @@ BENCHMARK(BM_FrameWithSmallDraws)
     ->UseRealTime()
     ->MinTime(3.0);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_OverlayShareOfTheFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
+BENCHMARK(BM_OverlayAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_RenderFrameAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_FrameWithPanels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PanelDrawCalls)->Unit(benchmark::kMicrosecond)->Iterations(200);

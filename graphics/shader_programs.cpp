@@ -14,6 +14,16 @@ constexpr InputElementDesc ColorVertexLayout[] = {
     {"COLOR", 0, VertexElementFormat::Float4, AppendAlignedElement},
 };
 
+constexpr const char* VertexEntry = "VShader";
+constexpr const char* VertexProfile = "vs_4_0";
+constexpr const char* PixelEntry = "PShader";
+constexpr const char* PixelProfile = "ps_4_0";
+constexpr size_t PathLength = 260;
+
+void ShaderPath(const wchar_t* name, wchar_t (&path)[PathLength]) {
+    std::swprintf(path, PathLength, L".\\Shaders\\%ls.hlsl", name);
+}
+
 // Compiled code is needed only until the objects made from it exist.
 struct CompiledCode {
     CompiledShader* code = nullptr;
@@ -45,12 +55,12 @@ ShaderProgram::~ShaderProgram() {
 }
 
 bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
-    wchar_t path[260];
-    std::swprintf(path, 260, L".\\Shaders\\%ls.hlsl", name);
+    wchar_t path[PathLength];
+    ShaderPath(name, path);
 
     CompiledCode vertexCode;
     if (!ReportFailure(LastStatus, FailureShaderCompile,
-                       CompileShaderFromFile(path, "VShader", "vs_4_0", &vertexCode.code))) {
+                       CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
         return false;
     }
     if (!ReportFailure(LastStatus, FailureShaderCreate,
@@ -64,7 +74,7 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
     }
     CompiledCode pixelCode;
     if (!ReportFailure(LastStatus, FailureShaderCompile,
-                       CompileShaderFromFile(path, "PShader", "ps_4_0", &pixelCode.code))) {
+                       CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
         return false;
     }
     if (!ReportFailure(LastStatus, FailureShaderCreate,
@@ -73,6 +83,18 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
     }
     program.loaded = true;
     return true;
+}
+
+void PrecompileShaders() {
+    static constexpr const wchar_t* Names[] = {L"main", L"test", L"plain"};
+    wchar_t paths[3][PathLength];
+    ShaderCompileRequest requests[6];
+    for (size_t i = 0; i < 3; ++i) {
+        ShaderPath(Names[i], paths[i]);
+        requests[2 * i] = ShaderCompileRequest{paths[i], VertexEntry, VertexProfile};
+        requests[2 * i + 1] = ShaderCompileRequest{paths[i], PixelEntry, PixelProfile};
+    }
+    PrecompileShaderFiles(requests, 6);
 }
 
 Status LoadShaders() {

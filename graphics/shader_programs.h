@@ -22,6 +22,10 @@ struct ShaderProgram {
     ~ShaderProgram();
 };
 
+// Starts compiling the three files ahead, off the main thread, so that the compiler's creation
+// and the compilations overlap the window and device creation; LoadShaders takes the results
+// where the files are unchanged and still reports every file in order as it would have.
+void PrecompileShaders();
 // The fourth start-up stage: main, test and plain, in that order. 0, or LastStatus after a
 // reported failure.
 Status LoadShaders();

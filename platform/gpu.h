@@ -26,8 +26,8 @@ struct SwapChainDesc {
     // Refresh rate asked for in full-screen mode; 0/1 or 0/0 leaves it to the display.
     uint32_t refreshNumerator = 0;
     uint32_t refreshDenominator = 0;
-    // How many buffers the caller asks for. The back buffer is always one texture of its
-    // own; the window system decides how many it shows from.
+    // How many buffers the caller asks for. The back buffer is the window's own framebuffer;
+    // the window system decides how many it shows from.
     uint32_t bufferCount = 1;
     bool windowed = true;
 };
@@ -156,7 +156,8 @@ Status CreateGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture**
 Status CreateDepthStencilState(GpuDevice* device, const DepthStencilDesc& desc,
                                GpuDepthStencilState** state);
 Status CreateDepthStencilView(GpuDevice* device, GpuTexture* texture, GpuDepthStencilView** view);
-// The back buffer (index 0), with a reference of its own for the caller.
+// The back buffer (index 0), with a reference of its own for the caller. A depth view bound
+// together with it must have its size: the window's own depth buffer then stands in for it.
 Status GetSwapChainBuffer(GpuSwapChain* swapChain, uint32_t index, GpuTexture** texture);
 Status CreateRenderTargetView(GpuDevice* device, GpuTexture* texture, GpuRenderTargetView** view);
 Status CreateRasterizerState(GpuDevice* device, const RasterizerDesc& desc,
@@ -186,9 +187,10 @@ void BindIndexBuffer(GpuContext* context, GpuBuffer* buffer, IndexFormat format,
 void BindConstantBuffer(GpuContext* context, uint32_t slot, GpuBuffer* buffer);
 void SetPrimitiveTopology(GpuContext* context, PrimitiveTopology topology);
 
-// Write-discard mapping: the whole buffer in fresh storage, never waiting for draws that
-// still read the previous content, which they keep seeing. The content is undefined until
-// written. Unmap before drawing with the buffer.
+// Write-discard mapping: the whole buffer in fresh storage; draws issued before keep seeing
+// the previous content. Waits only when the draws of frames still in flight hold all the
+// buffer's spare storage (several frames' worth). The content is undefined until written.
+// Unmap before drawing with the buffer.
 Status MapGpuBufferDiscard(GpuContext* context, GpuBuffer* buffer, void** data);
 void UnmapGpuBuffer(GpuContext* context, GpuBuffer* buffer);
 

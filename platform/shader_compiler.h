@@ -41,7 +41,21 @@ struct InputElementDesc {
 // The compiler's own messages are not kept. The compiler is created by the first call.
 Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const char* profile,
                              CompiledShader** code);
-// Frees the compiler that the compilations share; the next compilation creates it again.
+// One compilation to do ahead.
+struct ShaderCompileRequest {
+    const wchar_t* path;
+    const char* entryPoint;
+    const char* profile;
+};
+// Starts compiling the requests on a worker thread (the compiler's creation included), so
+// that they overlap whatever the caller does next; the worker touches nothing else. A later
+// CompileShaderFromFile of the same file, entry point and profile takes the worker's result
+// when the file still holds the very source the worker compiled, and compiles afresh
+// otherwise, so statuses and results are those of a compilation at that moment. Only the
+// first call starts a worker.
+void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count);
+// Waits for the worker, frees its unused results and the compiler that the compilations
+// share; the next compilation creates the compiler again.
 void ReleaseShaderCompiler();
 void ReleaseCompiledShader(CompiledShader* code);
 

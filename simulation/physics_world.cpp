@@ -57,12 +57,23 @@ bool ShapeUsedEarlier(size_t index) {
     }
     return false;
 }
+
+// The collision pools sized for the scene: seven bodies make at most 21 pairs, each with one
+// contact manifold and one collision algorithm. The defaults (4096 of each, about 4 MiB
+// written at creation) would sit idle; a pool that runs out falls back to the heap.
+btDefaultCollisionConstructionInfo SceneCollisionPools() {
+    constexpr int PoolEntries = 64;
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = PoolEntries;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = PoolEntries;
+    return info;
+}
 } // namespace
 
 Status LoadPhysics() {
     LogWrite(L"Loading physics... ");
 
-    Parts.configuration = new btDefaultCollisionConfiguration(btDefaultCollisionConstructionInfo());
+    Parts.configuration = new btDefaultCollisionConfiguration(SceneCollisionPools());
     Parts.dispatcher = new btCollisionDispatcher(Parts.configuration);
     Parts.broadphase = new btDbvtBroadphase();
     Parts.solver = new btSequentialImpulseConstraintSolver();

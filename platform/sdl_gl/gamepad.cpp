@@ -7,7 +7,8 @@ namespace {
 constexpr int RejectedCapacity = 8;
 // Device arrivals and removals not yet applied to the slots. Reads apply them in the order
 // they happened, so a controller plugged in while a slot was taken does not move into that
-// slot because its owner was unplugged before the next read.
+// slot because its owner was unplugged before the next read. Changes past the capacity are
+// dropped and left to the sweep that follows.
 constexpr int ChangeCapacity = 32;
 
 struct GamepadSlotEntry {
@@ -31,7 +32,6 @@ struct GamepadService {
     int rejectedNext = 0;
     DeviceChange changes[ChangeCapacity];
     int changeCount = 0;
-    bool changesLost = false; // more changes came than fit; the order of those is not known
 };
 
 GamepadService Gamepads;
@@ -48,8 +48,6 @@ int WatchDevices(void*, SDL_Event* event) {
     }
     if (Gamepads.changeCount < ChangeCapacity) {
         Gamepads.changes[Gamepads.changeCount++] = change;
-    } else {
-        Gamepads.changesLost = true;
     }
     return 1;
 }
@@ -152,7 +150,6 @@ void ApplyChanges() {
         }
     }
     Gamepads.changeCount = 0;
-    Gamepads.changesLost = false;
 }
 
 // Applies the arrivals and removals in their order, then sweeps up what they do not cover:

@@ -1,5 +1,6 @@
 // The graphics device on OpenGL 4.5 core: the immediate context, textures and their views,
-// clears and read-back, with Direct3D's conventions (depth 0 to 1, rows from the top).
+// clears and read-back, with Direct3D's conventions (depth 0 to 1, rows from the top; the
+// orientation of each target is set in gpu_orientation.cpp).
 #include "platform/gpu.h"
 #include "platform/sdl_gl/gpu_objects.h"
 
@@ -51,13 +52,12 @@ Status CreateImmediateContext(GpuDevice* device, GpuContext** context) {
     glCreateVertexArrays(1, &created->vertexArray);
     glBindVertexArray(created->vertexArray);
     glCreateFramebuffers(1, &created->drawFramebuffer);
-    // Clip-space depth runs from 0 to 1, and normalised y = +1 lands on framebuffer row 0:
-    // targets hold the top row first, as the original platform's do, and a present is a
-    // copy turned upside down into the window's bottom-up framebuffer.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Clip-space depth runs from 0 to 1; binding a target sets where its top row lies.
+    ApplyTargetOrientation(*created, false, 0);
     ApplyDefaultStates(*created);
     glEnable(GL_PROGRAM_POINT_SIZE);
     LiveContext = created;
+    device->immediate = created;
     *context = created;
     return StatusOk;
 }
@@ -113,6 +113,12 @@ Status CreateGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture**
 
 namespace {
 Status MakeView(GpuDevice* device, GpuTexture* texture, GLenum attachment, GLuint* framebuffer) {
+    if (texture->window) {
+        *framebuffer = 0;
+        RetainGpuDevice(device);
+        ++texture->references;
+        return StatusOk;
+    }
     ClearGlErrors();
     glCreateFramebuffers(1, framebuffer);
     glNamedFramebufferTexture(*framebuffer, attachment, texture->name, 0);
@@ -171,13 +177,29 @@ void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
     if (context == nullptr) {
         return;
     }
+    if (target != nullptr && target->texture->window) {
+        // The window's own framebuffer, with its own depth buffer standing in for the depth
+        // texture (both have the back buffer's size).
+        if (depth != nullptr) {
+            depth->texture->inWindow = true;
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        ApplyTargetOrientation(*context, true, target->texture->desc.height);
+        ApplyViewport(*context);
+        return;
+    }
     const GLuint framebuffer = context->drawFramebuffer;
+    if (depth != nullptr) {
+        depth->texture->inWindow = false;
+    }
     glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0,
                               target != nullptr ? target->texture->name : 0, 0);
     glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT,
                               depth != nullptr ? depth->texture->name : 0, 0);
     glNamedFramebufferDrawBuffer(framebuffer, target != nullptr ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    ApplyTargetOrientation(*context, false, 0);
+    ApplyViewport(*context);
 }
 
 namespace {
@@ -216,7 +238,8 @@ void ClearRenderTargetView(GpuContext* context, GpuRenderTargetView* view, const
 void ClearDepthView(GpuContext* context, GpuDepthStencilView* view, float depth) {
     if (context != nullptr && view != nullptr) {
         const ClearScope scope;
-        glClearNamedFramebufferfv(view->framebuffer, GL_DEPTH, 0, &depth);
+        const GLuint framebuffer = view->texture->inWindow ? 0 : view->framebuffer;
+        glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth);
     }
 }
 
@@ -231,15 +254,15 @@ Status ReadRenderTargetPixels(GpuContext* context, GpuRenderTargetView* view, ui
     }
     const size_t rowBytes = size_t{width} * 4;
     ClearGlErrors();
+    if (view->texture->window) {
+        ReadWindowRows(desc.height, x, y, width, height, rgba);
+        return GlErrorStatus();
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTextureSubImage(view->texture->name, 0, static_cast<GLint>(x), static_cast<GLint>(y), 0,
                          static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1, GL_RGBA,
                          GL_UNSIGNED_BYTE, static_cast<GLsizei>(rowBytes * height), rgba);
-    const Status status = GlErrorStatus();
-    if (status < 0) {
-        return status;
-    }
-    return StatusOk;
+    return GlErrorStatus();
 }
 
 void ReleaseGpuDevice(GpuDevice* device) {
@@ -258,10 +281,14 @@ void ReleaseGpuContext(GpuContext* context) {
     if (context == nullptr) {
         return;
     }
+    ReleaseFences(*context);
     glDeleteVertexArrays(1, &context->vertexArray);
     glDeleteFramebuffers(1, &context->drawFramebuffer);
     if (LiveContext == context) {
         LiveContext = nullptr;
+    }
+    if (context->device->immediate == context) {
+        context->device->immediate = nullptr;
     }
     GpuDevice* device = context->device;
     delete context;
@@ -272,7 +299,9 @@ void ReleaseGpuTexture(GpuTexture* texture) {
     if (texture == nullptr || --texture->references > 0) {
         return;
     }
-    glDeleteTextures(1, &texture->name);
+    if (!texture->window) {
+        glDeleteTextures(1, &texture->name);
+    }
     GpuDevice* device = texture->device;
     delete texture;
     ReleaseGpuDevice(device);
@@ -284,7 +313,9 @@ template <typename View> void ReleaseView(View* view) {
     if (view == nullptr) {
         return;
     }
-    glDeleteFramebuffers(1, &view->framebuffer);
+    if (view->framebuffer != 0) {
+        glDeleteFramebuffers(1, &view->framebuffer);
+    }
     ReleaseGpuTexture(view->texture);
     GpuDevice* device = view->device;
     delete view;

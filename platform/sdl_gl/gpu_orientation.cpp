@@ -1,6 +1,48 @@
-// Where the top of the picture lies in clip space, for drawing that makes its own clip
-// coordinates instead of taking them from the system's matrices.
+// Where the top of the picture lies: the clip-space origin for the bound target, the viewport
+// and read-back rows of the window's bottom-up framebuffer, and the clip y of the top row for
+// drawing that makes its own clip coordinates (the text).
 #include "platform/sdl_gl/gl_shared.h"
+#include "platform/sdl_gl/gpu_objects.h"
+
+#include <cstring>
+#include <utility>
+
+void ApplyTargetOrientation(GpuContext& context, bool window, uint32_t height) {
+    // Clip control flips y and, with it, which winding counts as front facing, so clockwise
+    // front faces hold with either origin.
+    if (context.windowTarget != window || context.targetHeight == 0) {
+        glClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    }
+    context.windowTarget = window;
+    context.targetHeight = height;
+}
+
+float ViewportRowY(const GpuContext& context, const Viewport& viewport) {
+    if (!context.windowTarget) {
+        return viewport.y;
+    }
+    return static_cast<float>(context.targetHeight) - viewport.y - viewport.height;
+}
+
+void ReadWindowRows(uint32_t windowHeight, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                    uint8_t* rgba) {
+    const size_t rowBytes = size_t{width} * 4;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadnPixels(static_cast<GLint>(x), static_cast<GLint>(windowHeight - y - height),
+                  static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                  GL_UNSIGNED_BYTE, static_cast<GLsizei>(rowBytes * height), rgba);
+    // GL hands the bottom row first; swap rows in place so the top row comes first.
+    for (uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = rgba + size_t{top} * rowBytes;
+        uint8_t* b = rgba + size_t{bottom} * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            std::swap(a[i], b[i]);
+        }
+    }
+}
 
 float PictureTopClipY() {
     GLint origin = GL_LOWER_LEFT;

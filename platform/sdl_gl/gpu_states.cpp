@@ -129,14 +129,13 @@ void ApplyBlend(const BlendDesc& desc) {
                  (desc.writeMask & 8) != 0);
 }
 
-// With the upper-left clip origin, framebuffer rows count from the top of the picture, as
-// the viewport's do.
+} // namespace
+
 void ApplyViewport(const GpuContext& context) {
     const Viewport& v = context.viewport;
-    glViewportIndexedf(0, v.x, v.y, v.width, v.height);
+    glViewportIndexedf(0, v.x, ViewportRowY(context, v), v.width, v.height);
     glDepthRangeIndexed(0, static_cast<double>(v.minDepth), static_cast<double>(v.maxDepth));
 }
-} // namespace
 
 void ApplyDefaultStates(GpuContext& context) {
     ApplyRasterizer(RasterizerDesc{});

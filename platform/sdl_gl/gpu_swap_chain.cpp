@@ -1,12 +1,11 @@
-// The device's creation on the main window and the swap chain: the back buffer is a texture
-// of its own, copied to the window's framebuffer at every present.
+// The device's creation on the main window and the swap chain: the back buffer is the
+// window's own framebuffer, drawn into directly, so a present only swaps.
 #include "platform/gpu.h"
 #include "platform/sdl_gl/gpu_objects.h"
 #include "platform/sdl_gl/sdl_video.h"
 
 #include <cerrno>
 #include <ctime>
-#include <malloc.h>
 #include <new>
 
 namespace {
@@ -55,23 +54,7 @@ void WaitForRefresh(const GpuSwapChain& swapChain, uint32_t interval) {
     }
 }
 
-// A software GL driver allocates and frees blocks of a few hundred kilobytes for every draw.
-// With the C library's defaults each such block is fresh memory from the system, zeroed page
-// by page, and given back right after (costing about 0.1 ms a draw); keeping freed memory
-// in the process makes the blocks reusable.
-void KeepFreedMemory() {
-    static bool done = false;
-    if (!done) {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
-        done = true;
-    }
-}
-
 void DeleteSwapChain(GpuSwapChain* swapChain) {
-    if (swapChain->readFramebuffer != 0) {
-        glDeleteFramebuffers(1, &swapChain->readFramebuffer);
-    }
     ReleaseGpuTexture(swapChain->backBuffer);
     GpuDevice* device = swapChain->device;
     delete swapChain;
@@ -92,7 +75,6 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
         return StatusInvalidArgument;
     }
 
-    KeepFreedMemory();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -117,35 +99,25 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
-    TextureDesc buffer;
-    buffer.width = desc.width != 0 ? desc.width : static_cast<uint32_t>(windowWidth);
-    buffer.height = desc.height != 0 ? desc.height : static_cast<uint32_t>(windowHeight);
-    buffer.format = TextureFormat::Rgba8Unorm;
-
+    auto* backBuffer = new (std::nothrow) GpuTexture;
     auto* created = new (std::nothrow) GpuSwapChain;
-    if (created == nullptr) {
+    if (created == nullptr || backBuffer == nullptr) {
+        delete backBuffer;
+        delete created;
         ReleaseGpuContext(createdContext);
         ReleaseGpuDevice(createdDevice);
         return StatusOutOfMemory;
     }
+    backBuffer->device = createdDevice;
+    backBuffer->window = true;
+    backBuffer->desc.width = desc.width != 0 ? desc.width : static_cast<uint32_t>(windowWidth);
+    backBuffer->desc.height = desc.height != 0 ? desc.height : static_cast<uint32_t>(windowHeight);
+    backBuffer->desc.format = TextureFormat::Rgba8Unorm;
+    RetainGpuDevice(createdDevice);
     created->device = createdDevice;
     RetainGpuDevice(createdDevice);
     created->window = desc.window;
-    status = MakeGpuTexture(createdDevice, buffer, &created->backBuffer);
-    if (status == StatusOk) {
-        ClearGlErrors();
-        glCreateFramebuffers(1, &created->readFramebuffer);
-        glNamedFramebufferTexture(created->readFramebuffer, GL_COLOR_ATTACHMENT0,
-                                  created->backBuffer->name, 0);
-        glNamedFramebufferReadBuffer(created->readFramebuffer, GL_COLOR_ATTACHMENT0);
-        status = GlErrorStatus();
-    }
-    if (status < 0) {
-        DeleteSwapChain(created);
-        ReleaseGpuContext(createdContext);
-        ReleaseGpuDevice(createdDevice);
-        return status;
-    }
+    created->backBuffer = backBuffer;
     created->refreshOriginNs = MonotonicNs();
     created->refreshPeriodNs = RefreshPeriodNs(window);
     if (!desc.windowed) {
@@ -172,26 +144,15 @@ Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
         return StatusInvalidArgument;
     }
     SDL_Window* window = swapChain->device->window;
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    const auto bufferWidth = static_cast<GLint>(swapChain->backBuffer->desc.width);
-    const auto bufferHeight = static_cast<GLint>(swapChain->backBuffer->desc.height);
-    // The copy obeys the scissor test, which only the caller's states may have enabled.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    // The back buffer holds the top row first; the window's framebuffer the bottom row.
-    glBlitNamedFramebuffer(swapChain->readFramebuffer, 0, 0, 0, bufferWidth, bufferHeight, 0,
-                           height, width, 0, GL_COLOR_BUFFER_BIT,
-                           width == bufferWidth && height == bufferHeight ? GL_NEAREST : GL_LINEAR);
-    if (scissor) {
-        glEnable(GL_SCISSOR_TEST);
-    }
     // Interval 0 asks the driver not to pace and never waits here.
     if (!DriverPaces(*swapChain, syncInterval) && syncInterval > 0) {
         WaitForRefresh(*swapChain, syncInterval);
     }
     SDL_GL_SwapWindow(window);
+    // The frame's draws are fenced: the buffer regions they read come free when it signals.
+    if (swapChain->device->immediate != nullptr) {
+        FenceEpoch(*swapChain->device->immediate);
+    }
     return StatusOk;
 }
 

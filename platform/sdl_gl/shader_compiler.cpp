@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -230,17 +231,10 @@ void UseStage(GLbitfield stage, GLuint program) {
 }
 } // namespace
 
-Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const char* profile,
-                             CompiledShader** code) {
-    *code = nullptr;
-    ShaderStage stage = ShaderStage::Vertex;
-    if (!ProfileStage(profile, &stage)) {
-        return StatusInvalidArgument;
-    }
-    std::string source;
-    if (const Status read = ReadSourceFile(path, &source); read < 0) {
-        return read;
-    }
+namespace {
+// Compiles one entry point of a source to SPIR-V; the compiler is created by the first call.
+Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage stage,
+                     const char* entryPoint, CompiledShader** code) {
     if (Compiler == nullptr) {
         Compiler = shaderc_compiler_initialize();
         if (Compiler == nullptr) {
@@ -285,7 +279,109 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
     return status;
 }
 
+// A compilation done ahead on the worker, with the source it compiled.
+struct PrecompiledShader {
+    std::wstring path;
+    std::string entryPoint;
+    std::string profile;
+    std::string source;
+    bool sourceRead = false;
+    Status status = StatusOk;
+    CompiledShader* code = nullptr;
+};
+
+// The worker and its results; the worker writes them, and only the thread that joined it
+// reads them. A process that ends without a shader stage still waits for the worker.
+struct PrecompileRecord {
+    std::thread worker;
+    std::vector<PrecompiledShader> results;
+    PrecompileRecord() = default;
+    PrecompileRecord(const PrecompileRecord&) = delete;
+    PrecompileRecord& operator=(const PrecompileRecord&) = delete;
+    ~PrecompileRecord() {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+} Precompile;
+
+void RunPrecompile() {
+    for (PrecompiledShader& ahead : Precompile.results) {
+        ShaderStage stage = ShaderStage::Vertex;
+        if (!ProfileStage(ahead.profile.c_str(), &stage)) {
+            continue;
+        }
+        ahead.sourceRead = ReadSourceFile(ahead.path.c_str(), &ahead.source) == StatusOk;
+        if (ahead.sourceRead) {
+            ahead.status = CompileSource(ahead.source, ahead.path.c_str(), stage,
+                                         ahead.entryPoint.c_str(), &ahead.code);
+        }
+    }
+}
+
+void JoinPrecompile() {
+    if (Precompile.worker.joinable()) {
+        Precompile.worker.join();
+    }
+}
+
+// The worker's result for this compilation when it compiled exactly this source.
+PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint, const char* profile,
+                                   const std::string& source) {
+    JoinPrecompile();
+    for (PrecompiledShader& ahead : Precompile.results) {
+        if (ahead.sourceRead && ahead.path == path && ahead.entryPoint == entryPoint &&
+            ahead.profile == profile && ahead.source == source) {
+            return &ahead;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count) {
+    if (Precompile.worker.joinable() || !Precompile.results.empty()) {
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        PrecompiledShader ahead;
+        ahead.path = requests[i].path;
+        ahead.entryPoint = requests[i].entryPoint;
+        ahead.profile = requests[i].profile;
+        Precompile.results.push_back(std::move(ahead));
+    }
+    Precompile.worker = std::thread(RunPrecompile);
+}
+
+Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const char* profile,
+                             CompiledShader** code) {
+    *code = nullptr;
+    ShaderStage stage = ShaderStage::Vertex;
+    if (!ProfileStage(profile, &stage)) {
+        return StatusInvalidArgument;
+    }
+    std::string source;
+    if (const Status read = ReadSourceFile(path, &source); read < 0) {
+        return read;
+    }
+    // A result of the worker counts only for the very source read now: a file changed since
+    // is compiled again, with whatever status that gives.
+    if (PrecompiledShader* ahead = FindPrecompiled(path, entryPoint, profile, source)) {
+        *code = ahead->code;
+        ahead->code = nullptr;
+        ahead->sourceRead = false; // taken
+        return ahead->status;
+    }
+    return CompileSource(source, path, stage, entryPoint, code);
+}
+
 void ReleaseShaderCompiler() {
+    JoinPrecompile();
+    for (PrecompiledShader& ahead : Precompile.results) {
+        ReleaseCompiledShader(ahead.code);
+    }
+    Precompile.results.clear();
+    Precompile.results.shrink_to_fit();
     if (Compiler != nullptr) {
         shaderc_compiler_release(Compiler);
         Compiler = nullptr;

@@ -71,14 +71,17 @@ bool TranslateSdlEvent(const SDL_Event& event, WindowMessage* message) {
     }
     return TranslateSdlInputEvent(event, message);
 }
-// The framebuffer of a GL window is chosen when the window is made: 8-bit colour, double
-// buffered, no depth or stencil (the graphics device draws into targets of its own).
+// The framebuffer of a GL window is chosen when the window is made. The graphics device draws
+// straight into it: 8-bit colour with alpha, double buffered, and a 24-bit depth buffer (as
+// fine as a 32-bit float depth in the range 0.5 to 1, where nearly all depths of a perspective
+// projection lie), no stencil.
 void ApplyGlFramebufferAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 } // namespace

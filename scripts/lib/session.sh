@@ -43,7 +43,7 @@ start_xvfb() {
 }
 
 # Starts the program in a working folder holding the given config.ini text and the Shaders,
-# and waits for its window.
+# and waits for its first frame: start-up is over when the function returns.
 start_velmora() {
     local config="$1"
     local work="$SESSION_DIR/work"
@@ -52,8 +52,8 @@ start_velmora() {
     cp -r "$ROOT/Shaders" "$work/Shaders"
     (cd "$work" && exec "$VELMORA" >"$SESSION_DIR/stdout.txt" 2>"$SESSION_DIR/stderr.txt") &
     VELMORA_PID=$!
-    if ! "$XDRIVE" wait-window 30000; then
-        echo "the Velmora window did not appear; the program wrote:" >&2
+    if ! "$XDRIVE" wait-window 30000 || ! "$XDRIVE" wait-drawn 30000; then
+        echo "the Velmora window did not appear or was never drawn; the program wrote:" >&2
         cat "$SESSION_DIR/stderr.txt" >&2
         exit 1
     fi

@@ -4,6 +4,8 @@
 // window as PNG files.
 //
 //   velmora_xdrive wait-window MS          a viewable "Velmora" window within MS milliseconds
+//   velmora_xdrive wait-drawn MS           the window's first frame (its middle row no longer
+//                                          all black, the colour the window has before it)
 //   velmora_xdrive key KEYSYM down|up|tap  a key by its X key symbol name (w, Shift_L, Escape);
 //                                          a tap holds it for 80 ms
 //   velmora_xdrive move DX DY [STEPS]      relative pointer motion, split into STEPS moves
@@ -30,7 +32,8 @@ namespace {
 constexpr const char* WindowName = "Velmora";
 
 int Usage() {
-    std::fprintf(stderr, "usage: velmora_xdrive wait-window MS | key KEYSYM down|up|tap | "
+    std::fprintf(stderr, "usage: velmora_xdrive wait-window MS | wait-drawn MS | "
+                         "key KEYSYM down|up|tap | "
                          "move DX DY [STEPS] | button N down|up | wheel NOTCHES | close | "
                          "shot FILE [SHRINK] | random SECONDS SEED\n");
     return 2;
@@ -115,6 +118,26 @@ void RandomInput(Display* display, int seconds, unsigned seed) {
     std::printf("%ld input events in %d s (seed %u)\n", events, seconds, seed);
 }
 
+// True once the window shows anything but black along its middle row: the window's
+// background before the frame loop draws is black, every frame clears to a colour.
+bool WaitForFirstFrame(Display* display, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        const Window window = WaitForWindow(display, WindowName, 0);
+        if (window != 0) {
+            const WindowGeometry geometry = GetWindowGeometry(display, window);
+            for (const unsigned pixel :
+                 ReadPixels(display, window, 0, geometry.height / 2, geometry.width, 1)) {
+                if (pixel != 0) {
+                    return true;
+                }
+            }
+        }
+        SleepMs(50);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 Window FindWindowOrFail(Display* display) {
     const Window window = WaitForWindow(display, WindowName, 0);
     if (window == 0) {
@@ -129,6 +152,9 @@ int Run(Display* display, int argc, char** argv) {
     int b = 0;
     if (command == "wait-window" && argc == 3 && ParseInt(argv[2], 0, 3600000, &a)) {
         return WaitForWindow(display, WindowName, a) != 0 ? 0 : 1;
+    }
+    if (command == "wait-drawn" && argc == 3 && ParseInt(argv[2], 0, 3600000, &a)) {
+        return WaitForFirstFrame(display, a) ? 0 : 1;
     }
     if (command == "key" && argc == 4) {
         const std::string action = argv[3];

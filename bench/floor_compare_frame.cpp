@@ -1,0 +1,75 @@
+// The program's own frame loop inside the benchmark's child process, for the runs that need
+// the loop altered (clear and present only, the overlay drawn twice).
+#include <string>
+
+#include "app/main_window.h"
+#include "gpu/test_window.h"
+#include "graphics/device.h"
+#include "graphics/draw_buffers.h"
+#include "graphics/fonts.h"
+#include "graphics/frame.h"
+#include "graphics/hardware_enumeration.h"
+#include "graphics/pause_sheet.h"
+#include "graphics/performance_overlay.h"
+#include "graphics/shader_programs.h"
+#include "input/button_states.h"
+#include "input/input_stage.h"
+#include "services/app_state.h"
+#include "services/frame_clock.h"
+#include "services/mouse_motion.h"
+#include "services/settings.h"
+#include "simulation/camera.h"
+#include "simulation/physics_step.h"
+#include "simulation/physics_world.h"
+#include "simulation/player_movement.h"
+
+namespace {
+constexpr int Width = 1600;
+constexpr int Height = 900;
+
+void DrainMessages() {
+    WindowMessage message;
+    while (PeekWindowMessage(&message)) {
+        TranslateWindowMessage(message);
+        DispatchWindowMessage(message);
+    }
+}
+
+} // namespace
+
+// Runs the program's start-up stages and its loop until the probe ends the process: mode
+// "--clear-present" (BeginFrame and present only), "--frame" (the whole frame) or
+// "--frame-overlay-twice" (the whole frame with the overlay drawn a second time).
+int RunProgramFrame(const char* modeText) {
+    const std::string mode = modeText;
+    if (!ShowTestMainWindow(Width, Height) || EnumerateHardware() < 0 || InitializeD3D11() < 0 ||
+        InitializeInput() < 0 || LoadShaders() < 0 || LoadFonts() < 0 ||
+        LoadStartingGraphics() < 0 || LoadPhysics() < 0) {
+        return 1;
+    }
+    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+    FocusTracking = true;
+    GameState = Running;
+    const bool clearOnly = mode == "--clear-present";
+    const bool overlayTwice = mode == "--frame-overlay-twice";
+    for (;;) {
+        DrainMessages();
+        TickFrameClock();
+        BeginFrame();
+        if (!clearOnly) {
+            const double dt = FrameClock.FrameDelta;
+            UpdatePlayerMovement(dt);
+            UpdateCamera(dt);
+            StepPhysics(dt);
+            RenderFrame(dt);
+            if (overlayTwice) {
+                DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
+                                       static_cast<float>(-Settings.WindowHeight * 0.5));
+            }
+            UpdatePause();
+        }
+        PresentSwapChain(GraphicsContext.swapChain, 0);
+        RollOverMouseMotion();
+        RollOverInput();
+    }
+}
