@@ -20,6 +20,7 @@
 #include "gpu/test_display.h"
 #include "input/input_state.h"
 #include "platform/console.h"
+#include "platform/shader_compiler.h"
 #include "services/mouse_motion.h"
 #include "services/settings.h"
 #include "simulation/camera.h"
@@ -139,6 +140,7 @@ TEST(FrameLoop, StepsRunInTheirOrderThroughTheRealEntry) {
     fs::current_path(work);
 
     const int exitCode = WinMain(nullptr, nullptr, "", ShowCommandNormal);
+    ReleaseShaderCompiler(); // as the process entry does after the entry returns
 
     fs::current_path(previous);
     fs::remove_all(work);
