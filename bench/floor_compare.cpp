@@ -137,11 +137,14 @@ int main(int argc, char** argv) {
     }
     int rounds = 3;
     double pacedSeconds = 30.0;
+    std::string baseline; // another build's folder, whose program runs in the same rounds
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--seconds") == 0) {
             pacedSeconds = atof(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--baseline") == 0) {
+            baseline = argv[i + 1];
         }
     }
     XvfbServer server;
@@ -180,6 +183,14 @@ int main(int argc, char** argv) {
                                              {"/usr/bin/mangohud", "--dlsym", floor, w, h},
                                              &fast,
                                              FastSeconds});
+    }
+    if (!baseline.empty()) {
+        cases.push_back(Case{"base_velmora", {baseline + "/velmora"}, &fast, FastSeconds});
+        cases.push_back(Case{"base_clear_present",
+                             {baseline + "/bench/floor_compare", "--clear-present"},
+                             &fast,
+                             FastSeconds});
+        cases.push_back(Case{"base_velmora_60", {baseline + "/velmora"}, &paced, pacedMeasure});
     }
     std::map<std::string, std::vector<Figures>> results;
     for (int round = 1; round <= rounds; ++round) {
@@ -220,48 +231,57 @@ int main(int argc, char** argv) {
         return fps > 0.0 ? 1000.0 / fps : 0.0;
     };
     const double floorFps = median("floor", "fps");
-    std::printf("\nmedians of %d rounds (1600 x 900, VSync off unless paced)\n", rounds);
-    std::printf("%-46s %10s %10s %8s %s\n", "figure", "velmora", "floor", "ratio", "goal");
-    auto row = [](const char* what, double a, double b, double ratio, const char* goal) {
-        std::printf("%-46s %10.2f %10.2f %8.3f %s\n", what, a, b, ratio, goal);
-    };
-    row("whole frame, fps", median("velmora", "fps"), floorFps, median("velmora", "fps") / floorFps,
-        ">= 0.75");
     const double floorCpu = median("floor", "cpu_ms_per_frame");
-    row("whole frame, processor ms per frame (floor/velmora)",
-        median("velmora", "cpu_ms_per_frame"), floorCpu,
-        floorCpu / median("velmora", "cpu_ms_per_frame"), ">= 0.75");
-    row("clear and present, processor ms per frame (floor/it)",
-        median("clear_present", "cpu_ms_per_frame"), floorCpu,
-        floorCpu / median("clear_present", "cpu_ms_per_frame"), ">= 0.95");
-    row("clear and present, fps", median("clear_present", "fps"), floorFps,
-        median("clear_present", "fps") / floorFps, ">= 0.95");
-    row("CPU at 60 fps, % of a core", median("velmora_60", "cpu_percent"),
-        median("floor_60", "cpu_percent"),
-        median("velmora_60", "cpu_percent") / median("floor_60", "cpu_percent"), "<= 1.10");
-    row("resident memory after the paced run, MiB", median("velmora_60", "rss_kib") / 1024.0,
-        median("floor_60", "rss_kib") / 1024.0,
-        median("velmora_60", "rss_kib") / median("floor_60", "rss_kib"), "<= 1.15");
-    std::vector<double> velmoraStart;
-    std::vector<double> floorStart;
-    for (const char* name : {"velmora", "velmora_60"}) {
-        for (const Figures& f : results[name]) {
-            velmoraStart.push_back(f.count("startup_ms") ? f.at("startup_ms") : 0.0);
+    auto row = [](const char* what, double a, double b, double ratio, const char* goal) {
+        std::printf("%-52s %10.2f %10.2f %8.3f %s\n", what, a, b, ratio, goal);
+    };
+    // The figures of one build: its program's runs and its clear-and-present run.
+    auto table = [&](const std::string& p) {
+        const std::string whole = p + "velmora";
+        const std::string clear = p + "clear_present";
+        const std::string pacedRun = p + "velmora_60";
+        std::printf("%-52s %10s %10s %8s %s\n", "figure", p.empty() ? "velmora" : "baseline",
+                    "floor", "ratio", "goal");
+        row("whole frame, fps", median(whole.c_str(), "fps"), floorFps,
+            median(whole.c_str(), "fps") / floorFps, ">= 0.75");
+        row("whole frame, processor ms per frame (ratio floor/it)",
+            median(whole.c_str(), "cpu_ms_per_frame"), floorCpu,
+            floorCpu / median(whole.c_str(), "cpu_ms_per_frame"), ">= 0.75");
+        row("clear and present, fps", median(clear.c_str(), "fps"), floorFps,
+            median(clear.c_str(), "fps") / floorFps, ">= 0.95");
+        row("clear and present, processor ms per frame (floor/it)",
+            median(clear.c_str(), "cpu_ms_per_frame"), floorCpu,
+            floorCpu / median(clear.c_str(), "cpu_ms_per_frame"), ">= 0.95");
+        row("CPU at 60 fps, % of a core", median(pacedRun.c_str(), "cpu_percent"),
+            median("floor_60", "cpu_percent"),
+            median(pacedRun.c_str(), "cpu_percent") / median("floor_60", "cpu_percent"), "<= 1.10");
+        row("resident memory at the end of the paced run, MiB",
+            median(pacedRun.c_str(), "rss_kib") / 1024.0, median("floor_60", "rss_kib") / 1024.0,
+            median(pacedRun.c_str(), "rss_kib") / median("floor_60", "rss_kib"), "<= 1.15");
+        std::vector<double> velmoraStart;
+        std::vector<double> floorStart;
+        for (const std::string& name : {whole, pacedRun}) {
+            for (const Figures& f : results[name]) {
+                velmoraStart.push_back(f.count("startup_ms") ? f.at("startup_ms") : 0.0);
+            }
         }
-    }
-    for (const char* name : {"floor", "floor_60"}) {
-        for (const Figures& f : results[name]) {
-            floorStart.push_back(f.count("startup_ms") ? f.at("startup_ms") : 0.0);
+        for (const char* name : {"floor", "floor_60"}) {
+            for (const Figures& f : results[name]) {
+                floorStart.push_back(f.count("startup_ms") ? f.at("startup_ms") : 0.0);
+            }
         }
-    }
-    row("start-up to first presented frame, ms", Median(velmoraStart), Median(floorStart),
-        Median(velmoraStart) / Median(floorStart), "<= 1.15");
-    row("heap allocations per steady frame", median("velmora", "allocs_per_frame"),
-        median("floor", "allocs_per_frame"),
-        median("velmora", "allocs_per_frame") / std::max(median("floor", "allocs_per_frame"), 1e-9),
-        "<= 1.00");
-    row("  of which the program's own code", median("velmora", "own_allocs_per_frame"),
-        median("floor", "own_allocs_per_frame"), 0.0, "0");
+        row("start-up to first presented frame, ms", Median(velmoraStart), Median(floorStart),
+            Median(velmoraStart) / Median(floorStart), "<= 1.15");
+        row("heap allocations per steady frame", median(whole.c_str(), "allocs_per_frame"),
+            median("floor", "allocs_per_frame"),
+            median(whole.c_str(), "allocs_per_frame") /
+                std::max(median("floor", "allocs_per_frame"), 1e-9),
+            "<= 1.00");
+        row("  of which the program's own code", median(whole.c_str(), "own_allocs_per_frame"),
+            median("floor", "own_allocs_per_frame"), 0.0, "0");
+    };
+    std::printf("\nmedians of %d rounds (1600 x 900, VSync off unless paced)\n", rounds);
+    table("");
     // Costs per frame as medians of the differences within each round.
     auto costMs = [&](const char* with, const char* without, const char* key) {
         std::vector<double> costs;
@@ -286,5 +306,9 @@ int main(int argc, char** argv) {
                 "floor %.3f ms, under MangoHud %.3f ms)\n",
                 frameMs("frame"), frameMs("frame_overlay_twice"), frameMs("floor"),
                 frameMs("floor_mangohud"));
+    if (!baseline.empty()) {
+        std::printf("\nthe baseline build %s in the same rounds\n", baseline.c_str());
+        table("base_");
+    }
     return 0;
 }

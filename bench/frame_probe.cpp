@@ -35,8 +35,30 @@ std::atomic<uint64_t> OwnAllocations{0};
 uintptr_t ExecutableStart = 0;
 uintptr_t ExecutableEnd = 0;
 
+// With VELMORA_PROBE_CALLERS set, the allocating call sites of the measured frames are
+// tallied (open addressing, no allocation) and the busiest written to the report.
+constexpr size_t CallerSlots = 4096;
+std::atomic<uintptr_t> CallerAddress[CallerSlots];
+std::atomic<uint64_t> CallerCount[CallerSlots];
+std::atomic<bool> TallyCallers{false};
+
+void Tally(uintptr_t at) {
+    for (size_t i = 0, slot = (at >> 4) % CallerSlots; i < CallerSlots;
+         ++i, slot = (slot + 1) % CallerSlots) {
+        uintptr_t expected = 0;
+        if (CallerAddress[slot].load(std::memory_order_relaxed) == at ||
+            CallerAddress[slot].compare_exchange_strong(expected, at) || expected == at) {
+            CallerCount[slot].fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
 void Count(const void* caller) {
     Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (TallyCallers.load(std::memory_order_relaxed)) {
+        Tally(reinterpret_cast<uintptr_t>(caller));
+    }
     const auto at = reinterpret_cast<uintptr_t>(caller);
     if (at >= ExecutableStart && at < ExecutableEnd) {
         OwnAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -131,9 +153,33 @@ void Finish(uint64_t now) {
                  State.startupMs, static_cast<unsigned long long>(frames),
                  static_cast<double>(frames) / seconds, 100.0 * cpu / seconds,
                  static_cast<unsigned long long>(ResidentKib()), allocations, own);
+    TallyCallers = false;
     const int fd = open(State.report, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
         (void)!write(fd, text, static_cast<size_t>(length));
+        // Call sites with at least one allocation every ten frames, per frame.
+        for (size_t slot = 0; slot < CallerSlots; ++slot) {
+            const uint64_t count = CallerCount[slot].load();
+            if (count * 10 < frames) {
+                continue;
+            }
+            const uintptr_t at = CallerAddress[slot].load();
+            Dl_info info{};
+            char line[512];
+            int n = 0;
+            if (dladdr(reinterpret_cast<void*>(at), &info) != 0 && info.dli_fname != nullptr) {
+                n = snprintf(
+                    line, sizeof line, "caller %s+0x%lx %s %.2f\n", info.dli_fname,
+                    static_cast<unsigned long>(at - reinterpret_cast<uintptr_t>(info.dli_fbase)),
+                    info.dli_sname != nullptr ? info.dli_sname : "?",
+                    static_cast<double>(count) / static_cast<double>(frames));
+            } else {
+                n = snprintf(line, sizeof line, "caller 0x%lx ? %.2f\n",
+                             static_cast<unsigned long>(at),
+                             static_cast<double>(count) / static_cast<double>(frames));
+            }
+            (void)!write(fd, line, static_cast<size_t>(n));
+        }
         close(fd);
     }
     _exit(0);
@@ -153,6 +199,7 @@ void OnPresented() {
         State.startCpuNs = Now(CLOCK_PROCESS_CPUTIME_ID);
         State.startAllocations = Allocations.load();
         State.startOwn = OwnAllocations.load();
+        TallyCallers = getenv("VELMORA_PROBE_CALLERS") != nullptr;
     } else if (State.measuring && since >= State.warmupNs + State.durationNs) {
         Finish(now);
     }

@@ -78,7 +78,10 @@ Status MakeGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** t
     const auto width = static_cast<GLsizei>(desc.width);
     const auto height = static_cast<GLsizei>(desc.height);
     if (desc.format == TextureFormat::Depth32Float) {
-        glTextureStorage2D(created->name, 1, GL_DEPTH_COMPONENT32F, width, height);
+        // Storage comes with the first use outside the window (EnsureTextureStorage): bound
+        // with the back buffer, the window's own depth buffer stands in for it, and the
+        // driver would otherwise zero megabytes that nothing reads.
+        created->hasStorage = false;
     } else {
         // 8-bit RGBA given without a size and with blue-first pixel data lets the driver
         // store it in the window's own channel order, so presenting copies memory instead
@@ -104,6 +107,15 @@ Status MakeGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** t
     return StatusOk;
 }
 
+void EnsureTextureStorage(GpuTexture& texture) {
+    if (!texture.hasStorage && !texture.window) {
+        glTextureStorage2D(texture.name, 1, GL_DEPTH_COMPONENT32F,
+                           static_cast<GLsizei>(texture.desc.width),
+                           static_cast<GLsizei>(texture.desc.height));
+        texture.hasStorage = true;
+    }
+}
+
 Status CreateGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** texture) {
     if (device == nullptr || texture == nullptr) {
         return StatusInvalidArgument;
@@ -112,13 +124,7 @@ Status CreateGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture**
 }
 
 namespace {
-Status MakeView(GpuDevice* device, GpuTexture* texture, GLenum attachment, GLuint* framebuffer) {
-    if (texture->window) {
-        *framebuffer = 0;
-        RetainGpuDevice(device);
-        ++texture->references;
-        return StatusOk;
-    }
+Status AttachView(GpuTexture* texture, GLenum attachment, GLuint* framebuffer) {
     ClearGlErrors();
     glCreateFramebuffers(1, framebuffer);
     glNamedFramebufferTexture(*framebuffer, attachment, texture->name, 0);
@@ -133,7 +139,19 @@ Status MakeView(GpuDevice* device, GpuTexture* texture, GLenum attachment, GLuin
     }
     if (status < 0) {
         glDeleteFramebuffers(1, framebuffer);
-        return status;
+        *framebuffer = 0;
+    }
+    return status;
+}
+
+// The view of the window's back buffer is the window's framebuffer; the framebuffer of a
+// view on a texture without storage yet is made with its storage.
+Status MakeView(GpuDevice* device, GpuTexture* texture, GLenum attachment, GLuint* framebuffer) {
+    *framebuffer = 0;
+    if (texture->hasStorage && !texture->window) {
+        if (const Status status = AttachView(texture, attachment, framebuffer); status < 0) {
+            return status;
+        }
     }
     RetainGpuDevice(device);
     ++texture->references;
@@ -191,6 +209,7 @@ void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
     const GLuint framebuffer = context->drawFramebuffer;
     if (depth != nullptr) {
         depth->texture->inWindow = false;
+        EnsureTextureStorage(*depth->texture);
     }
     glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0,
                               target != nullptr ? target->texture->name : 0, 0);
@@ -237,6 +256,10 @@ void ClearRenderTargetView(GpuContext* context, GpuRenderTargetView* view, const
 
 void ClearDepthView(GpuContext* context, GpuDepthStencilView* view, float depth) {
     if (context != nullptr && view != nullptr) {
+        if (!view->texture->inWindow && view->framebuffer == 0) {
+            EnsureTextureStorage(*view->texture);
+            AttachView(view->texture, GL_DEPTH_ATTACHMENT, &view->framebuffer);
+        }
         const ClearScope scope;
         const GLuint framebuffer = view->texture->inWindow ? 0 : view->framebuffer;
         glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth);

@@ -50,6 +50,7 @@ struct GpuContext {
     // Epochs: draws are issued in `epoch`; every epoch up to `completedEpoch` has finished.
     uint64_t epoch = 1;
     uint64_t completedEpoch = 0;
+    bool epochTookRegions = false; // a discard map happened in this epoch
     GpuFence fences[MaxFencesInFlight];
     uint32_t fenceFirst = 0;
     uint32_t fenceCount = 0;
@@ -65,6 +66,7 @@ struct GpuTexture {
     // A depth texture bound together with the back buffer lives in the window's depth buffer
     // while it stays bound there: its views clear that buffer instead of the texture.
     bool inWindow = false;
+    bool hasStorage = true; // depth textures get theirs with their first use off the window
 };
 
 // A view is a framebuffer with the texture as its only attachment, so that it can be
@@ -156,10 +158,15 @@ void TakeRingRegion(GpuContext& context, GpuBuffer& buffer);
 uint64_t RingOffset(const GpuBuffer& buffer);
 // Notes that a draw of this epoch reads the open region up to `extent` bytes.
 void MarkRingRead(const GpuContext& context, GpuBuffer& buffer, uint64_t extent);
-// Fences the work issued so far and starts the next epoch; called at every present.
+// Fences the work issued so far and starts the next epoch.
 void FenceEpoch(GpuContext& context);
+// At a present: fences the frame's work if it took any buffer regions (a frame that only
+// cleared leaves nothing to wait for).
+void EndFrameEpoch(GpuContext& context);
 // Drops the context's fences and its hold on the buffers bound to it.
 void ReleaseFences(GpuContext& context);
+// Gives a depth texture its storage if it has none yet.
+void EnsureTextureStorage(GpuTexture& texture);
 // Takes one more reference on the device for an object made from it.
 void RetainGpuDevice(GpuDevice* device);
 // Makes a texture, with one reference for the caller.

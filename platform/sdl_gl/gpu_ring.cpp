@@ -114,6 +114,7 @@ Status CreateRing(GpuBuffer& buffer) {
 }
 
 void TakeRingRegion(GpuContext& context, GpuBuffer& buffer) {
+    context.epochTookRegions = true;
     CloseRegion(buffer);
     RetireFinished(context, buffer);
     uint64_t start = RegionStart(buffer, buffer.head);
@@ -150,7 +151,14 @@ void FenceEpoch(GpuContext& context) {
     context.fences[slot] = GpuFence{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), context.epoch};
     ++context.fenceCount;
     ++context.epoch;
+    context.epochTookRegions = false;
     CollectFences(context, false);
+}
+
+void EndFrameEpoch(GpuContext& context) {
+    if (context.epochTookRegions) {
+        FenceEpoch(context);
+    }
 }
 
 void ReleaseFences(GpuContext& context) {

@@ -151,7 +151,7 @@ Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
     SDL_GL_SwapWindow(window);
     // The frame's draws are fenced: the buffer regions they read come free when it signals.
     if (swapChain->device->immediate != nullptr) {
-        FenceEpoch(*swapChain->device->immediate);
+        EndFrameEpoch(*swapChain->device->immediate);
     }
     return StatusOk;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,12 @@ void UseStage(GLbitfield stage, GLuint program) {
 } // namespace
 
 namespace {
+// Hands the heap pages that the compilations freed back to the system: the frame never
+// needs them.
+void ReturnFreedMemory() {
+    malloc_trim(0);
+}
+
 // Compiles one entry point of a source to SPIR-V; the compiler is created by the first call.
 Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage stage,
                      const char* entryPoint, CompiledShader** code) {
@@ -386,6 +393,7 @@ void ReleaseShaderCompiler() {
         shaderc_compiler_release(Compiler);
         Compiler = nullptr;
     }
+    ReturnFreedMemory();
 }
 
 void ReleaseCompiledShader(CompiledShader* code) {

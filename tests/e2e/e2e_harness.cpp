@@ -224,6 +224,13 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
         // No desktop bus on the test machine: without this libdbus would try to launch one
         // through X and keep a buffer of that attempt for the life of the process.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        // A launcher (Wine for the Windows build) runs the binary; the box recorder serves
+        // only the native program.
+        const char* launcher = std::getenv("VELMORA_LAUNCHER");
+        if (launcher != nullptr && *launcher != '\0') {
+            execl(launcher, launcher, binary.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
         setenv("LD_PRELOAD", VELMORA_BOX_RECORDER, 1);
         setenv("VELMORA_BOX_LOG", (workDir + "/boxes.log").c_str(), 1);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));

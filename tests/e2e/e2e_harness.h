@@ -47,7 +47,9 @@ std::string MakeFailingZenityFolder();
 
 // Starts the built program in workDir on the server's display (or with no display at all
 // when server is null); standard output and error go to files in workDir, and the message
-// boxes it shows are recorded there too.
+// boxes it shows are recorded there too. VELMORA_BINARY names another program to start, and
+// VELMORA_LAUNCHER a program that starts it (given the binary as its argument; no boxes are
+// recorded then).
 bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir);
 // The message boxes the process has shown so far, as "title|text", in order.
 std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process);

@@ -13,6 +13,18 @@
 
 #include "e2e/e2e_harness.h"
 
+// Display keys of the build under test: the Windows build under Wine runs as a pop-up window,
+// since Wine draws a windowed window's caption and border inside the X window itself; the
+// picture then lies at the same pixels.
+#ifndef VELMORA_FRAME_DISPLAY_KEYS
+#define VELMORA_FRAME_DISPLAY_KEYS ""
+#endif
+// How many times longer than the Linux build a frame may take: the waits between input and
+// pictures grow by this factor (Wine's frames at 1600 x 900 are several times slower).
+#ifndef VELMORA_FRAME_SLOWNESS
+#define VELMORA_FRAME_SLOWNESS 1
+#endif
+
 namespace {
 constexpr int Width = 1600;
 constexpr int Height = 900;
@@ -104,9 +116,9 @@ class FrameEndToEnd : public ::testing::Test {
     // Presses and releases Escape in separate frames, then leaves a few frames to be shown.
     void TypeEscape() {
         SendKey(server.display, "Escape", true);
-        SleepMs(150);
+        SleepMs(150 * VELMORA_FRAME_SLOWNESS);
         SendKey(server.display, "Escape", false);
-        SleepMs(300);
+        SleepMs(300 * VELMORA_FRAME_SLOWNESS);
     }
 
     XvfbServer server;
@@ -115,11 +127,18 @@ class FrameEndToEnd : public ::testing::Test {
 };
 
 TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
-    ASSERT_TRUE(StartVelmora(
-        process, &server,
-        MakeWorkDir("[display]\nWindowWidth=1600\nWindowHeight=900\n[game]\nDebug=1\n")));
-    window = WaitForWindow(server.display, "Velmora", 30000);
+    ASSERT_TRUE(StartVelmora(process, &server,
+                             MakeWorkDir("[display]\n" VELMORA_FRAME_DISPLAY_KEYS
+                                         "WindowWidth=1600\nWindowHeight=900\n[game]\nDebug=1\n")));
+    window = WaitForWindow(server.display, "Velmora", 60000);
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    // The world runs from the loop's start on, which follows the window's by the start-up.
+    for (int waited = 0;
+         waited < 60000 &&
+         ReadFile(process.stdoutPath).find("Entering main loop...\n") == std::string::npos;
+         waited += 20) {
+        SleepMs(20);
+    }
     const auto shown = std::chrono::steady_clock::now();
     SleepMs(1500);
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("first-seconds.png")));
@@ -173,9 +192,9 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     // silhouette of a square box unless both differ from the first by multiples of its
     // symmetry, which 45 and 72 degrees cannot both be.
     const std::vector<unsigned> first = Region(markerLeft, markerRight);
-    SleepMs(500);
+    SleepMs(500 * VELMORA_FRAME_SLOWNESS);
     const std::vector<unsigned> half = Region(markerLeft, markerRight);
-    SleepMs(300);
+    SleepMs(300 * VELMORA_FRAME_SLOWNESS);
     const std::vector<unsigned> later = Region(markerLeft, markerRight);
     EXPECT_TRUE(first != half || first != later) << "the marker stood still while running";
 
@@ -193,13 +212,13 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
         return part;
     };
     const std::vector<unsigned> pausedFirst = stillPart();
-    SleepMs(500);
+    SleepMs(500 * VELMORA_FRAME_SLOWNESS);
     EXPECT_TRUE(pausedFirst == stillPart()) << "the picture moved while paused";
 
     // Mouse motion while paused is rolled over every frame: it does not turn the view after
     // the pause (a quarter of a turn and more if it did).
     MovePointerBy(server.display, 300, 0);
-    SleepMs(200);
+    SleepMs(200 * VELMORA_FRAME_SLOWNESS);
 
     TypeEscape();
     EXPECT_EQ(Hex(Pixel(sky)), Hex(Background));
@@ -208,9 +227,9 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
             << probe.what << " at " << probe.at.x << ", " << probe.at.y << " after the pause";
     }
     const std::vector<unsigned> resumed = Region(markerLeft, markerRight);
-    SleepMs(500);
+    SleepMs(500 * VELMORA_FRAME_SLOWNESS);
     const std::vector<unsigned> resumedHalf = Region(markerLeft, markerRight);
-    SleepMs(300);
+    SleepMs(300 * VELMORA_FRAME_SLOWNESS);
     EXPECT_TRUE(resumed != resumedHalf || resumed != Region(markerLeft, markerRight))
         << "the marker did not turn again after resuming";
 

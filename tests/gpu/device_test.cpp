@@ -342,6 +342,115 @@ TEST_F(GraphicsDevice, ConsecutiveDiscardWritesAreEachDrawnWithTheirOwnContent) 
     EXPECT_EQ(BackBufferPixel(550, 370), ClearPixel); // the second is 40 wide
 }
 
+TEST_F(GraphicsDevice, ManyMoreDiscardWritesThanTheBuffersHoldEachKeepTheirOwnContent) {
+    // Thousands of draws, within one frame and across presents: far more than the buffers'
+    // storage holds at once, so it is taken round again and again, within a frame too. Every
+    // rectangle must show its own colour at its own place.
+    constexpr int Count = 4000;
+    constexpr int Columns = 80; // cells of 10 x 6 pixels, 50 rows
+    constexpr int CellWidth = Width / Columns;
+    constexpr int CellHeight = 6;
+    const auto colour = [](int i) {
+        return Float4{static_cast<float>(i % 16) / 15.0f, static_cast<float>(i / 16 % 16) / 15.0f,
+                      static_cast<float>(i / 256) / 15.0f, 1.0f};
+    };
+    const auto shows = [&colour](const Picture& picture, int i) {
+        const Float4 c = colour(i);
+        const Pixel want{static_cast<int>(c.x * 255.0f + 0.5f),
+                         static_cast<int>(c.y * 255.0f + 0.5f),
+                         static_cast<int>(c.z * 255.0f + 0.5f), 255};
+        return Near(picture.At(i % Columns * CellWidth + CellWidth / 2,
+                               i / Columns * CellHeight + CellHeight / 2),
+                    want);
+    };
+    struct Case {
+        const char* name;
+        int drawsPerFrame;
+    };
+    const Case cases[] = {{"one frame", Count}, {"a present every 500 draws", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginFrame();
+        UseScreenSpace();
+        int firstOfFrame = 0;
+        for (int i = 0; i < Count; ++i) {
+            const float x = static_cast<float>(i % Columns * CellWidth) - Width / 2.0f;
+            const float y = Height / 2.0f - static_cast<float>((i / Columns + 1) * CellHeight);
+            DrawRect2D(CellWidth, CellHeight, x, y, colour(i), White);
+            if ((i + 1) % c.drawsPerFrame == 0 || i + 1 == Count) {
+                const Picture picture = ReadBackBuffer();
+                int wrong = 0;
+                for (int k = firstOfFrame; k <= i; ++k) {
+                    wrong += shows(picture, k) ? 0 : 1;
+                }
+                EXPECT_EQ(wrong, 0) << "of draws " << firstOfFrame << " to " << i;
+                PresentSwapChain(GraphicsContext.swapChain, 0);
+                BeginFrame();
+                UseScreenSpace();
+                firstOfFrame = i + 1;
+            }
+        }
+    }
+}
+
+TEST_F(GraphicsDevice, TargetsOfOurOwnKeepTheConventionsOfTheWindow) {
+    // A colour texture and a depth texture of their own, bound instead of the window's: the
+    // depth texture's storage is made on this first use, rows still count from the top, the
+    // nearer box still wins and outside faces still show.
+    GpuDevice* device = GraphicsContext.device;
+    GpuContext* context = GraphicsContext.context;
+    TextureDesc colourDesc;
+    colourDesc.width = Width;
+    colourDesc.height = Height;
+    TextureDesc depthDesc = colourDesc;
+    depthDesc.format = TextureFormat::Depth32Float;
+    GpuTexture* colour = nullptr;
+    GpuTexture* depth = nullptr;
+    GpuRenderTargetView* target = nullptr;
+    GpuDepthStencilView* depthView = nullptr;
+    ASSERT_EQ(CreateGpuTexture(device, colourDesc, &colour), StatusOk);
+    ASSERT_EQ(CreateGpuTexture(device, depthDesc, &depth), StatusOk);
+    ASSERT_EQ(CreateRenderTargetView(device, colour, &target), StatusOk);
+    ASSERT_EQ(CreateDepthStencilView(device, depth, &depthView), StatusOk);
+    BindRenderTargets(context, target, depthView);
+    static constexpr float Clear[4] = {0.0f, 0.2f, 0.4f, 0.0f};
+    ClearRenderTargetView(context, target, Clear);
+    ClearDepthView(context, depthView, 1.0f);
+    SceneMatrices.objectWorld = MatrixIdentity();
+    Box(0.1f, Red);
+    SceneMatrices.objectWorld = MatrixTranslation(0.0f, 0.0f, 1.0f);
+    Box(0.3f, Green);
+    UseScreenSpace();
+    DrawRect2D(100.0f, 100.0f, -Width / 2.0f, Height / 2.0f - 100.0f, Blue, White);
+
+    const auto at = [context, target](int x, int y) {
+        uint8_t p[4] = {};
+        EXPECT_EQ(ReadRenderTargetPixels(context, target, static_cast<uint32_t>(x),
+                                         static_cast<uint32_t>(y), 1, 1, p),
+                  StatusOk);
+        return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(Width / 2, Height / 2), RedPixel);
+    EXPECT_EQ(at(50, 50), (Pixel{0, 0, 255, 255}));         // the top-left corner
+    EXPECT_EQ(at(50, Height - 50), ClearPixel);             // not the bottom-left one
+    EXPECT_EQ(at(Width / 2 + 120, Height / 2), GreenPixel); // the far box around the near one
+
+    BindRenderTargets(context, GraphicsContext.renderTargetView, GraphicsContext.depthStencilView);
+    ReleaseRenderTargetView(target);
+    ReleaseDepthStencilView(depthView);
+    ReleaseGpuTexture(colour);
+    ReleaseGpuTexture(depth);
+    // The window's targets are back: its picture and depth work as before.
+    BeginFrame();
+    BindDepthStencilState(context, GraphicsContext.depthEnabledState, 1);
+    BindShaderProgram(SceneProgram);
+    SceneMatrices.objectWorld = MatrixIdentity();
+    Box(0.1f, Red);
+    SceneMatrices.objectWorld = MatrixTranslation(0.0f, 0.0f, 1.0f);
+    Box(0.3f, Green);
+    EXPECT_EQ(BackBufferPixel(Width / 2, Height / 2), RedPixel);
+}
+
 TEST_F(GraphicsDevice, PresentShowsTheBackBufferUprightInTheWindow) {
     UseScreenSpace();
     // The top-left 100 x 100 pixels in red.

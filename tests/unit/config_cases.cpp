@@ -241,6 +241,16 @@ std::vector<ConfigCase> ReadConfigCases(const std::string& path, std::vector<std
             if (line[0] == '|') {
                 cases.back().bytes += '\n';
             }
+        } else if (starts("expect on windows:")) {
+            // The Windows build reads with the system's own functions; where they differ from
+            // the rules above, these values replace the case's expectations there.
+            std::map<std::string, std::string> windows = cases.back().expected;
+            if (!ReadAssignments(line.substr(18), &windows, &problem)) {
+                errors->push_back(where + problem);
+            }
+#ifdef _WIN32
+            cases.back().expected = windows;
+#endif
         } else if (starts("expect:")) {
             if (!ReadAssignments(line.substr(7), &cases.back().expected, &problem)) {
                 errors->push_back(where + problem);

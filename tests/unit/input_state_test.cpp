@@ -22,6 +22,7 @@
 #include "services/settings.h"
 #include "unit/fakes/fakes.h"
 #include "unit/fakes/input_fakes.h"
+#include "unit/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -590,8 +591,7 @@ class InputStageTest : public InputTest {
         InputTest::SetUp();
         BuildInputTables(); // the action bindings without code and label, as before the stage
         previous = fs::current_path();
-        char pattern[] = "/tmp/velmora-input-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeTempFolder("velmora-input-");
         fs::current_path(folder);
         Settings = SettingsRecord{};
         Settings.Debug = true;

@@ -1,10 +1,30 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "unit/fakes/input_fakes.h"
 
 FakeRawInputRecord FakeRawInput;
+
+namespace {
+// Leaves an error number where the real platform leaves its last error.
+void SetPlatformError(int error) {
+#ifdef _WIN32
+    // The system's codes of the same meaning.
+    const DWORD code = error == EBADF     ? ERROR_INVALID_HANDLE
+                       : error == EIO     ? ERROR_IO_DEVICE
+                       : error == ENOBUFS ? ERROR_INSUFFICIENT_BUFFER
+                       : error == EACCES  ? ERROR_ACCESS_DENIED
+                                          : static_cast<DWORD>(error);
+    SetLastError(code);
+#else
+    errno = error;
+#endif
+}
+} // namespace
 
 // The window service hands SDL's events to the raw-input service; no SDL event reaches a
 // unit test, so this one takes none.
@@ -37,7 +57,7 @@ uint32_t ReadRawInputReport(RawInputHandle handle, void* data, uint32_t* size,
                             uint32_t headerSize) {
     if (headerSize != sizeof(RawInputHeader) || handle <= 0 ||
         static_cast<uint32_t>(handle) > FakeRawInput.count) {
-        errno = EBADF;
+        SetPlatformError(EBADF);
         return RawInputReadFailed;
     }
     const FakeStoredReport& stored = FakeRawInput.reports[handle - 1];
@@ -46,19 +66,19 @@ uint32_t ReadRawInputReport(RawInputHandle handle, void* data, uint32_t* size,
         return 0;
     }
     if (*size < stored.size) {
-        errno = ENOBUFS;
+        SetPlatformError(ENOBUFS);
         return RawInputReadFailed;
     }
     std::memcpy(data, stored.bytes, std::min(stored.delivered, FakeReportBytes));
     if (stored.delivered < stored.size) {
-        errno = EIO;
+        SetPlatformError(EIO);
     }
     return stored.delivered;
 }
 
 bool RegisterRawDevices(const RawInputDevice* devices, uint32_t count, uint32_t elementSize) {
     if (FakeRawInput.registrationFails) {
-        errno = FakeRawInput.registrationError;
+        SetPlatformError(FakeRawInput.registrationError);
         return false;
     }
     FakeRawInput.registeredElementSize = elementSize;

@@ -1,0 +1,176 @@
+// Pipeline states, dynamic buffers with write-discard mapping, bindings and draws on the
+// Direct3D 11 immediate context. The platform layer's enumerations list the system's values
+// in the system's order, so most convert by an offset.
+#include "platform/win32/d3d11_handles.h"
+
+namespace {
+template <typename Target, typename Source> Target Plus1(Source value) {
+    return static_cast<Target>(static_cast<int>(value) + 1);
+}
+
+D3D11_BLEND BlendOf(BlendFactor factor) {
+    return Plus1<D3D11_BLEND>(factor); // Zero is D3D11_BLEND_ZERO (1), and so on
+}
+
+D3D11_BLEND_OP BlendOpOf(BlendOp op) {
+    return Plus1<D3D11_BLEND_OP>(op);
+}
+
+D3D11_PRIMITIVE_TOPOLOGY TopologyOf(PrimitiveTopology topology) {
+    switch (topology) {
+    case PrimitiveTopology::TriangleStrip:
+        return D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+    case PrimitiveTopology::LineList:
+        return D3D11_PRIMITIVE_TOPOLOGY_LINELIST;
+    case PrimitiveTopology::LineStrip:
+        return D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;
+    case PrimitiveTopology::TriangleList:
+    default:
+        return D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    }
+}
+} // namespace
+
+Status CreateDepthStencilState(GpuDevice* device, const DepthStencilDesc& desc,
+                               GpuDepthStencilState** state) {
+    *state = nullptr;
+    if (desc.stencilEnable) {
+        return StatusInvalidArgument;
+    }
+    D3D11_DEPTH_STENCIL_DESC system{};
+    system.DepthEnable = desc.depthEnable ? TRUE : FALSE;
+    system.DepthWriteMask =
+        desc.depthWrite ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
+    system.DepthFunc = Plus1<D3D11_COMPARISON_FUNC>(desc.depthFunc);
+    ID3D11DepthStencilState* created = nullptr;
+    return Created(D3dOf(device)->CreateDepthStencilState(&system, &created), created, state);
+}
+
+Status CreateRasterizerState(GpuDevice* device, const RasterizerDesc& desc,
+                             GpuRasterizerState** state) {
+    D3D11_RASTERIZER_DESC system{};
+    system.FillMode =
+        desc.fillMode == FillMode::Wireframe ? D3D11_FILL_WIREFRAME : D3D11_FILL_SOLID;
+    system.CullMode = Plus1<D3D11_CULL_MODE>(desc.cullMode);
+    system.FrontCounterClockwise = desc.frontCounterClockwise ? TRUE : FALSE;
+    system.DepthBias = desc.depthBias;
+    system.DepthBiasClamp = desc.depthBiasClamp;
+    system.SlopeScaledDepthBias = desc.slopeScaledDepthBias;
+    system.DepthClipEnable = desc.depthClipEnable ? TRUE : FALSE;
+    system.ScissorEnable = desc.scissorEnable ? TRUE : FALSE;
+    system.MultisampleEnable = desc.multisampleEnable ? TRUE : FALSE;
+    system.AntialiasedLineEnable = desc.antialiasedLineEnable ? TRUE : FALSE;
+    ID3D11RasterizerState* created = nullptr;
+    return Created(D3dOf(device)->CreateRasterizerState(&system, &created), created, state);
+}
+
+Status CreateBlendState(GpuDevice* device, const BlendDesc& desc, GpuBlendState** state) {
+    D3D11_BLEND_DESC system{};
+    D3D11_RENDER_TARGET_BLEND_DESC& target = system.RenderTarget[0];
+    target.BlendEnable = desc.blendEnable ? TRUE : FALSE;
+    target.SrcBlend = BlendOf(desc.srcBlend);
+    target.DestBlend = BlendOf(desc.destBlend);
+    target.BlendOp = BlendOpOf(desc.blendOp);
+    target.SrcBlendAlpha = BlendOf(desc.srcBlendAlpha);
+    target.DestBlendAlpha = BlendOf(desc.destBlendAlpha);
+    target.BlendOpAlpha = BlendOpOf(desc.blendOpAlpha);
+    target.RenderTargetWriteMask = desc.writeMask;
+    ID3D11BlendState* created = nullptr;
+    return Created(D3dOf(device)->CreateBlendState(&system, &created), created, state);
+}
+
+Status CreateGpuBuffer(GpuDevice* device, BufferBinding binding, uint32_t bytes,
+                       GpuBuffer** buffer) {
+    D3D11_BUFFER_DESC system{};
+    system.ByteWidth = bytes;
+    system.Usage = D3D11_USAGE_DYNAMIC;
+    system.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    system.BindFlags = binding == BufferBinding::Vertex  ? D3D11_BIND_VERTEX_BUFFER
+                       : binding == BufferBinding::Index ? D3D11_BIND_INDEX_BUFFER
+                                                         : D3D11_BIND_CONSTANT_BUFFER;
+    ID3D11Buffer* created = nullptr;
+    return Created(D3dOf(device)->CreateBuffer(&system, nullptr, &created), created, buffer);
+}
+
+void BindDepthStencilState(GpuContext* context, GpuDepthStencilState* state,
+                           uint32_t stencilReference) {
+    D3dOf(context)->OMSetDepthStencilState(D3dOf(state), stencilReference);
+}
+
+void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
+                       GpuDepthStencilView* depth) {
+    ID3D11RenderTargetView* targets[1] = {D3dOf(target)};
+    D3dOf(context)->OMSetRenderTargets(target != nullptr ? 1 : 0, targets, D3dOf(depth));
+}
+
+void BindRasterizerState(GpuContext* context, GpuRasterizerState* state) {
+    D3dOf(context)->RSSetState(D3dOf(state));
+}
+
+void SetViewport(GpuContext* context, const Viewport& viewport) {
+    const D3D11_VIEWPORT system{viewport.x,      viewport.y,        viewport.width,
+                                viewport.height, viewport.minDepth, viewport.maxDepth};
+    D3dOf(context)->RSSetViewports(1, &system);
+}
+
+void BindBlendState(GpuContext* context, GpuBlendState* state, const float* blendFactor,
+                    uint32_t sampleMask) {
+    D3dOf(context)->OMSetBlendState(D3dOf(state), blendFactor, sampleMask);
+}
+
+void BindVertexBuffer(GpuContext* context, uint32_t slot, GpuBuffer* buffer, uint32_t stride,
+                      uint32_t offset) {
+    ID3D11Buffer* buffers[1] = {D3dOf(buffer)};
+    D3dOf(context)->IASetVertexBuffers(slot, 1, buffers, &stride, &offset);
+}
+
+void BindIndexBuffer(GpuContext* context, GpuBuffer* buffer, IndexFormat format, uint32_t offset) {
+    D3dOf(context)->IASetIndexBuffer(
+        D3dOf(buffer),
+        format == IndexFormat::Unsigned16 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT, offset);
+}
+
+void BindConstantBuffer(GpuContext* context, uint32_t slot, GpuBuffer* buffer) {
+    // Both stages read the same constants.
+    ID3D11Buffer* buffers[1] = {D3dOf(buffer)};
+    D3dOf(context)->VSSetConstantBuffers(slot, 1, buffers);
+    D3dOf(context)->PSSetConstantBuffers(slot, 1, buffers);
+}
+
+void SetPrimitiveTopology(GpuContext* context, PrimitiveTopology topology) {
+    D3dOf(context)->IASetPrimitiveTopology(TopologyOf(topology));
+}
+
+Status MapGpuBufferDiscard(GpuContext* context, GpuBuffer* buffer, void** data) {
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    const HRESULT result =
+        D3dOf(context)->Map(D3dOf(buffer), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+    *data = SUCCEEDED(result) ? mapped.pData : nullptr;
+    return result;
+}
+
+void UnmapGpuBuffer(GpuContext* context, GpuBuffer* buffer) {
+    D3dOf(context)->Unmap(D3dOf(buffer), 0);
+}
+
+void GpuDraw(GpuContext* context, uint32_t vertexCount, uint32_t startVertex) {
+    D3dOf(context)->Draw(vertexCount, startVertex);
+}
+
+void GpuDrawIndexed(GpuContext* context, uint32_t indexCount, uint32_t startIndex,
+                    int32_t baseVertex) {
+    D3dOf(context)->DrawIndexed(indexCount, startIndex, baseVertex);
+}
+
+void ReleaseDepthStencilState(GpuDepthStencilState* state) {
+    ReleaseAs<ID3D11DepthStencilState>(state);
+}
+void ReleaseRasterizerState(GpuRasterizerState* state) {
+    ReleaseAs<ID3D11RasterizerState>(state);
+}
+void ReleaseBlendState(GpuBlendState* state) {
+    ReleaseAs<ID3D11BlendState>(state);
+}
+void ReleaseGpuBuffer(GpuBuffer* buffer) {
+    ReleaseAs<ID3D11Buffer>(buffer);
+}

@@ -1,0 +1,164 @@
+// Raw Input: devices registered with RegisterRawInputDevices, and each WM_INPUT report read
+// with GetRawInputData and given the platform layer's layout. Keyboard reports get the
+// side-specific codes of Shift, Ctrl and Alt (the system reports the generic ones), told
+// apart by the make code and the E0 flag. Of a HID report only its arrival matters: the
+// controller service reads the controllers' state itself, so the body carries no changes.
+#include "platform/raw_input.h"
+
+#include "platform/win32/win32_handles.h"
+
+namespace {
+constexpr uint32_t MaxDevices = 8;
+
+// Wine's first relative mouse report after the devices are registered carries the pointer's
+// distance from the screen's origin instead of a movement (the system never does this);
+// under Wine that one report's movement is dropped, its buttons are kept.
+struct MouseQuirk {
+    bool checked = false;
+    bool underWine = false;
+    bool firstMotionPending = false;
+};
+MouseQuirk Quirk;
+
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void DropWinesFirstMotion(RawMouseReport* mouse) {
+    if (Quirk.firstMotionPending && mouse->flags == MOUSE_MOVE_RELATIVE &&
+        (mouse->lastX != 0 || mouse->lastY != 0)) {
+        Quirk.firstMotionPending = false;
+        mouse->lastX = 0;
+        mouse->lastY = 0;
+    }
+}
+constexpr USHORT LeftShiftMakeCode = 0x2A;
+constexpr USHORT RightShiftMakeCode = 0x36;
+
+uint32_t ReportSize(uint32_t type) {
+    constexpr auto header = static_cast<uint32_t>(sizeof(RawInputHeader));
+    switch (type) {
+    case RawInputTypeMouse:
+        return header + static_cast<uint32_t>(sizeof(RawMouseReport));
+    case RawInputTypeKeyboard:
+        return header + static_cast<uint32_t>(sizeof(RawKeyboardReport));
+    default:
+        return header + static_cast<uint32_t>(sizeof(RawHidReport));
+    }
+}
+
+uint16_t SideSpecificKey(const RAWKEYBOARD& keyboard) {
+    const bool e0 = (keyboard.Flags & RI_KEY_E0) != 0;
+    switch (keyboard.VKey) {
+    case VK_SHIFT:
+        if (keyboard.MakeCode == LeftShiftMakeCode) {
+            return VK_LSHIFT;
+        }
+        return keyboard.MakeCode == RightShiftMakeCode ? VK_RSHIFT : VK_SHIFT;
+    case VK_CONTROL:
+        return e0 ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU:
+        return e0 ? VK_RMENU : VK_LMENU;
+    default:
+        return keyboard.VKey;
+    }
+}
+
+void Convert(const RAWINPUT& system, RawInputReport* report) {
+    *report = RawInputReport{};
+    report->header.type = system.header.dwType;
+    report->header.size = ReportSize(system.header.dwType);
+    report->header.device =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(system.header.hDevice));
+    report->header.wParam = static_cast<uint32_t>(system.header.wParam);
+    if (system.header.dwType == RIM_TYPEMOUSE) {
+        const RAWMOUSE& mouse = system.data.mouse;
+        report->data.mouse.flags = mouse.usFlags;
+        report->data.mouse.buttonFlags = mouse.usButtonFlags;
+        report->data.mouse.buttonData = mouse.usButtonData;
+        report->data.mouse.lastX = mouse.lLastX;
+        report->data.mouse.lastY = mouse.lLastY;
+    } else if (system.header.dwType == RIM_TYPEKEYBOARD) {
+        const RAWKEYBOARD& keyboard = system.data.keyboard;
+        report->data.keyboard.makeCode = keyboard.MakeCode;
+        report->data.keyboard.flags = keyboard.Flags;
+        report->data.keyboard.virtualKey = SideSpecificKey(keyboard);
+        report->data.keyboard.message = keyboard.Message;
+    } else {
+        report->data.hid.sizeHid = sizeof(RawControllerChange);
+        report->data.hid.count = 0;
+    }
+}
+} // namespace
+
+uint32_t ReadRawInputReport(RawInputHandle handle, void* data, uint32_t* size,
+                            uint32_t headerSize) {
+    if (headerSize != sizeof(RawInputHeader) || size == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return RawInputReadFailed;
+    }
+    const auto input = reinterpret_cast<HRAWINPUT>(handle);
+    RAWINPUTHEADER header{};
+    UINT headerBytes = sizeof header;
+    if (GetRawInputData(input, RID_HEADER, &header, &headerBytes, sizeof(RAWINPUTHEADER)) !=
+        sizeof header) {
+        return RawInputReadFailed;
+    }
+    const uint32_t needed = ReportSize(header.dwType);
+    if (data == nullptr) {
+        *size = needed;
+        return 0;
+    }
+    if (*size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return RawInputReadFailed;
+    }
+    // Keyboard and mouse bodies fit the system's record; a HID body (of any length) is not read.
+    RAWINPUT system{};
+    system.header = header;
+    if (header.dwType != RIM_TYPEHID) {
+        UINT bytes = sizeof system;
+        if (GetRawInputData(input, RID_INPUT, &system, &bytes, sizeof(RAWINPUTHEADER)) ==
+            static_cast<UINT>(-1)) {
+            return RawInputReadFailed;
+        }
+    }
+    RawInputReport report;
+    Convert(system, &report);
+    if (header.dwType == RIM_TYPEMOUSE) {
+        DropWinesFirstMotion(&report.data.mouse);
+    }
+    CopyMemory(data, &report, needed);
+    return needed;
+}
+
+bool RegisterRawDevices(const RawInputDevice* devices, uint32_t count, uint32_t elementSize) {
+    if (devices == nullptr || elementSize != sizeof(RawInputDevice) || count == 0 ||
+        count > MaxDevices) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    RAWINPUTDEVICE system[MaxDevices] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        system[i].usUsagePage = devices[i].usagePage;
+        system[i].usUsage = devices[i].usage;
+        system[i].dwFlags = devices[i].flags;
+        system[i].hwndTarget = HwndOf(devices[i].target);
+    }
+    if (RegisterRawInputDevices(system, count, sizeof(RAWINPUTDEVICE)) == 0) {
+        return false;
+    }
+    if (!Quirk.checked) {
+        Quirk.checked = true;
+        Quirk.underWine = RunningUnderWine();
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (system[i].usUsagePage == RawUsagePageGenericDesktop &&
+            system[i].usUsage == RawUsageMouse && (system[i].dwFlags & RIDEV_REMOVE) == 0) {
+            Quirk.firstMotionPending = Quirk.underWine;
+        }
+    }
+    return true;
+}

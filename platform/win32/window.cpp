@@ -1,0 +1,153 @@
+// The window service on Win32: window classes and windows (RegisterClassExW, CreateWindowExW),
+// the thread's message queue (PeekMessageW, TranslateMessage, DispatchMessageW) and the
+// cursor (ShowCursor, ClipCursor). A window handle is the HWND itself.
+#include "platform/win32/win32_handles.h"
+
+#include <cwchar>
+
+namespace {
+constexpr int MaxClasses = 4;
+
+// The system calls one procedure of ours for every window of a registered class; it finds
+// the class's own procedure by the class atom.
+struct WindowClassEntry {
+    ATOM atom = 0;
+    WindowProcedure procedure = nullptr;
+};
+
+struct WindowSystem {
+    WindowClassEntry classes[MaxClasses];
+    int classCount = 0;
+};
+WindowSystem Windows;
+
+HINSTANCE InstanceOf(InstanceHandle instance) {
+    return instance != nullptr ? static_cast<HINSTANCE>(instance) : GetModuleHandleW(nullptr);
+}
+
+LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
+    for (int i = 0; i < Windows.classCount; ++i) {
+        if (Windows.classes[i].atom == atom) {
+            return Windows.classes[i].procedure(WindowOf(window), message, wParam, lParam);
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+MSG SystemMessage(const WindowMessage& message) {
+    MSG system{};
+    system.hwnd = HwndOf(message.window);
+    system.message = message.message;
+    system.wParam = message.wParam;
+    system.lParam = message.lParam;
+    return system;
+}
+} // namespace
+
+bool RegisterWindowClass(const WindowClassDesc& desc) {
+    if (desc.name == nullptr || desc.procedure == nullptr || Windows.classCount == MaxClasses) {
+        return false;
+    }
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = ClassProcedure;
+    windowClass.hInstance = InstanceOf(desc.instance);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = CreateSolidBrush(desc.backgroundColor);
+    windowClass.lpszClassName = desc.name;
+    const ATOM atom = RegisterClassExW(&windowClass);
+    if (atom == 0) {
+        return false;
+    }
+    Windows.classes[Windows.classCount++] = WindowClassEntry{atom, desc.procedure};
+    return true;
+}
+
+WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
+    DWORD style = WS_VISIBLE | WS_SYSMENU;
+    if (desc.frame == WindowFrame::Popup) {
+        style |= WS_POPUP;
+    }
+    const HWND window = CreateWindowExW(0, desc.className, desc.title != nullptr ? desc.title : L"",
+                                        style, desc.x, desc.y, desc.width, desc.height, nullptr,
+                                        nullptr, InstanceOf(desc.instance), nullptr);
+    return WindowOf(window);
+}
+
+void ShowPlatformWindow(WindowHandle window, int showCommand) {
+    ShowWindow(HwndOf(window), showCommand);
+}
+
+void DestroyPlatformWindow(WindowHandle window) {
+    DestroyWindow(HwndOf(window));
+}
+
+void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
+    const HWND hwnd = HwndOf(window);
+    if (hwnd == nullptr) {
+        return;
+    }
+    const ScreenRect desktop = DesktopRect();
+    auto style = static_cast<LONG_PTR>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    style = fullscreen ? (style | WS_POPUP) & ~static_cast<LONG_PTR>(WS_CAPTION)
+                       : style & ~static_cast<LONG_PTR>(WS_POPUP);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+    if (fullscreen) {
+        SetWindowPos(hwnd, HWND_TOP, desktop.left, desktop.top, desktop.right - desktop.left,
+                     desktop.bottom - desktop.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    } else {
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+}
+
+bool PeekWindowMessage(WindowMessage* message) {
+    MSG system{};
+    if (PeekMessageW(&system, nullptr, 0, 0, PM_REMOVE) == 0) {
+        return false;
+    }
+    *message = WindowMessage{WindowOf(system.hwnd), system.message, system.wParam, system.lParam};
+    return true;
+}
+
+void TranslateWindowMessage(const WindowMessage& message) {
+    const MSG system = SystemMessage(message);
+    TranslateMessage(&system);
+}
+
+intptr_t DispatchWindowMessage(const WindowMessage& message) {
+    const MSG system = SystemMessage(message);
+    return DispatchMessageW(&system);
+}
+
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam) {
+    return DefWindowProcW(HwndOf(window), message, wParam, lParam);
+}
+
+void PostQuit(int exitCode) {
+    PostQuitMessage(exitCode);
+}
+
+void ShowPlatformCursor(bool show) {
+    ShowCursor(show ? TRUE : FALSE);
+}
+
+void ClipPlatformCursor(const ScreenRect* rect) {
+    if (rect == nullptr) {
+        ClipCursor(nullptr);
+        return;
+    }
+    const RECT clip{rect->left, rect->top, rect->right, rect->bottom};
+    ClipCursor(&clip);
+}
+
+ScreenRect DesktopRect() {
+    RECT desktop{};
+    if (GetWindowRect(GetDesktopWindow(), &desktop) == 0) {
+        return ScreenRect{};
+    }
+    return ScreenRect{desktop.left, desktop.top, desktop.right, desktop.bottom};
+}

@@ -1,0 +1,20 @@
+# The Windows build's velmora.exe end to end under Wine, each test on its own Xvfb. Built when
+# VELMORA_WINDOWS_EXE names the program (scripts/build-windows prints its path).
+set(VELMORA_WINDOWS_EXE "" CACHE FILEPATH "velmora.exe of the Windows build, for the Wine tests")
+if(VELMORA_WINDOWS_EXE)
+  velmora_test(NAME windows_e2e LABEL wine
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_e2e_test.cpp
+    LIBS velmora_e2e_harness)
+  # The frames of the Linux build's end-to-end test, at the same probes, in a pop-up window.
+  velmora_test(NAME windows_frame_e2e LABEL wine
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/frame_test.cpp
+    LIBS velmora_e2e_harness)
+  target_compile_definitions(windows_frame_e2e PRIVATE VELMORA_FRAME_DISPLAY_KEYS="Borderless=1\\n"
+                            VELMORA_FRAME_SLOWNESS=5)
+  # Making the Wine prefix takes a minute on a busy machine: a test of its own, before the others.
+  add_test(NAME wine_prefix COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine)
+  set_tests_properties(wine_prefix PROPERTIES LABELS wine FIXTURES_SETUP wine_prefix
+                       ENVIRONMENT "VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+  set_tests_properties(windows_e2e windows_frame_e2e PROPERTIES FIXTURES_REQUIRED wine_prefix
+    ENVIRONMENT "VELMORA_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/windows;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY=${VELMORA_WINDOWS_EXE};VELMORA_LAUNCHER=${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine;VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+endif()
