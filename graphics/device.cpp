@@ -47,17 +47,21 @@ Status InitializeD3D11() {
     depthState.stencilEnable = false;
     if (!StepSucceeded(FailureDepthState,
                        CreateDepthStencilState(g.device, depthState, &g.depthEnabledState))) {
+        ReleaseGpuTexture(depthTexture);
         return LastStatus;
     }
     depthState.depthEnable = false;
     if (!StepSucceeded(FailureDepthState,
                        CreateDepthStencilState(g.device, depthState, &g.depthDisabledState))) {
+        ReleaseGpuTexture(depthTexture);
         return LastStatus;
     }
     BindDepthStencilState(g.context, g.depthEnabledState, 1);
 
-    if (!StepSucceeded(FailureDepthView,
-                       CreateDepthStencilView(g.device, depthTexture, &g.depthStencilView))) {
+    // The view keeps the texture alive; the stage's own reference ends here.
+    const Status depthView = CreateDepthStencilView(g.device, depthTexture, &g.depthStencilView);
+    ReleaseGpuTexture(depthTexture);
+    if (!StepSucceeded(FailureDepthView, depthView)) {
         return LastStatus;
     }
 

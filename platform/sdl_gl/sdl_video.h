@@ -13,6 +13,9 @@ bool SdlReachesADisplay();
 SDL_Window* SdlWindowOf(WindowHandle window);
 // The window created last, or null.
 WindowHandle LatestPlatformWindow();
+// Asks the window manager for the frame's decorations (a captioned frame gets a caption and a
+// close box only, a pop-up none) and for no minimise, maximise or sizing at the given size.
+void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int height);
 
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.

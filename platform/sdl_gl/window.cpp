@@ -131,7 +131,8 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     char title[512];
     WideToUtf8(desc.title != nullptr ? desc.title : L"", title, sizeof title);
     ApplyGlFramebufferAttributes();
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    // Made hidden so that the frame hints are in place before a window manager first sees it.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (desc.frame == WindowFrame::Popup) {
         flags |= SDL_WINDOW_BORDERLESS;
     }
@@ -139,6 +140,8 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     if (sdl == nullptr) {
         return nullptr;
     }
+    ApplyFrameHints(sdl, desc.frame, desc.width, desc.height);
+    SDL_ShowWindow(sdl);
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
     window = PlatformWindow{sdl, windowClass->procedure, false};
     return &window;

@@ -6,6 +6,8 @@
 
 #include "e2e/e2e_harness.h"
 
+#include <X11/Xutil.h> // after Xlib, which the harness brings
+
 namespace {
 // Titles of the start-up stages, in their order; each line ends in "done".
 const std::vector<std::string> StageTitles = {
@@ -38,6 +40,37 @@ std::regex ExpectedLog() {
     return std::regex(pattern);
 }
 
+// The Motif hints' flags, functions and decorations bits.
+constexpr unsigned long HintFunctions = 1, HintDecorations = 2;
+constexpr unsigned long FunctionAll = 1, FunctionResize = 2, FunctionMove = 4, FunctionMinimize = 8,
+                        FunctionMaximize = 16, FunctionClose = 32;
+constexpr unsigned long DecorationAll = 1, DecorationBorder = 2, DecorationResizeHandle = 4,
+                        DecorationTitle = 8, DecorationMenu = 16, DecorationMinimize = 32,
+                        DecorationMaximize = 64;
+
+// _MOTIF_WM_HINTS as five longs (flags, functions, decorations, input mode, status); empty
+// when the window has none.
+std::vector<unsigned long> MotifHints(Display* display, Window window) {
+    const Atom property = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> hints;
+    if (XGetWindowProperty(display, window, property, 0, 5, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        hints.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    hints.resize(5, 0);
+    return hints;
+}
+
 class ShellEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(StartXvfb(server)) << "Xvfb did not start"; }
@@ -51,6 +84,17 @@ class ShellEndToEnd : public ::testing::Test {
     Window Start(const std::string& config) {
         EXPECT_TRUE(StartVelmora(process, &server, MakeWorkDir(config)));
         return WaitForWindow(server.display, "Velmora", 30000);
+    }
+    // Closes the window as a user does; the program ends with exit code 0.
+    void CloseAndWait(Window window) {
+        RequestWindowClose(server.display, window);
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0) << ReadFile(process.stderrPath);
+    }
+    // A running window manager has named its hints: SDL writes them only then.
+    void NameMotifHints() {
+        XInternAtom(server.display, "_MOTIF_WM_HINTS", False);
+        XSync(server.display, False);
     }
 
     XvfbServer server;
@@ -86,6 +130,51 @@ TEST_F(ShellEndToEnd, NothingIsWrittenWithoutDebug) {
     ASSERT_TRUE(WaitForExit(process, 20000));
     EXPECT_EQ(process.exitCode, 0);
     EXPECT_EQ(ReadFile(process.stdoutPath), "");
+}
+
+TEST_F(ShellEndToEnd, WindowedAsksForCaptionAndCloseBoxOnly) {
+    NameMotifHints();
+    const Window window = Start("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                "WindowX=20\nWindowY=10\n");
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    SleepMs(300); // the hints must still be there once the loop runs
+
+    const std::vector<unsigned long> motif = MotifHints(server.display, window);
+    EXPECT_EQ(motif[0] & (HintFunctions | HintDecorations), HintFunctions | HintDecorations);
+    // Only moving and closing; "all" would turn the listed functions into exceptions.
+    EXPECT_EQ(motif[1], FunctionMove | FunctionClose);
+    for (unsigned long function :
+         {FunctionAll, FunctionResize, FunctionMinimize, FunctionMaximize}) {
+        EXPECT_EQ(motif[1] & function, 0u) << "function bit " << function;
+    }
+    EXPECT_EQ(motif[2], DecorationBorder | DecorationTitle | DecorationMenu);
+    for (unsigned long decoration :
+         {DecorationAll, DecorationResizeHandle, DecorationMinimize, DecorationMaximize}) {
+        EXPECT_EQ(motif[2] & decoration, 0u) << "decoration bit " << decoration;
+    }
+
+    // No sizing: the smallest and the largest size are the window's own.
+    XSizeHints sizes{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(server.display, window, &sizes, &supplied));
+    EXPECT_EQ(sizes.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+    EXPECT_EQ(sizes.min_width, 640);
+    EXPECT_EQ(sizes.max_width, 640);
+    EXPECT_EQ(sizes.min_height, 480);
+    EXPECT_EQ(sizes.max_height, 480);
+    CloseAndWait(window);
+}
+
+TEST_F(ShellEndToEnd, BorderlessAsksForNoDecorations) {
+    NameMotifHints();
+    const Window window = Start("[display]\nBorderless=1\nWindowWidth=640\nWindowHeight=480\n");
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    SleepMs(300);
+    const std::vector<unsigned long> motif = MotifHints(server.display, window);
+    EXPECT_NE(motif[0] & HintDecorations, 0u);
+    EXPECT_EQ(motif[2], 0u);
+    EXPECT_EQ(motif[1] & (FunctionAll | FunctionResize | FunctionMinimize | FunctionMaximize), 0u);
+    CloseAndWait(window);
 }
 
 // With the console on, standard output closed or a pipe whose reader has gone: the program is

@@ -79,6 +79,15 @@ TEST_F(DebugConsoleTest, StatusLineWaitsForFiftyMillisecondsOfFrames) {
     EXPECT_EQ(DebugConsole.statusAccumulator, 0.0f);
 }
 
+TEST_F(DebugConsoleTest, StatusLineGathersFrameTimeInSinglePrecision) {
+    // Fifty 1 ms frames gathered in a float come to just under 0.05 (in double they would
+    // reach it): the line waits for the fifty-first frame.
+    for (int frame = 1; frame <= 50; ++frame) {
+        ASSERT_TRUE(Frame(0.001).empty()) << "frame " << frame;
+    }
+    EXPECT_FALSE(Frame(0.001).empty());
+}
+
 TEST_F(DebugConsoleTest, StatusLineOfTheLargestTotalsFits) {
     MouseMotion.X.Total = -3.4e38f;
     MouseMotion.Y.Total = 3.4e38f;

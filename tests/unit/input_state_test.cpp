@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "input/button_states.h"
@@ -324,14 +325,16 @@ TEST_F(InputTest, TablesHoldTheTrackedKeysAndButtonsInOrder) {
     EXPECT_EQ(KeyboardKeys[10], &ActionBindings.kForward);
     EXPECT_EQ(KeyboardKeys[16], &ActionBindings.kAction);
 
-    const std::vector<std::pair<uint16_t, uint16_t>> mouse = {
-        {0x0002, 0x0001}, {0x0020, 0x0010}, {0x0008, 0x0004}};
+    const std::vector<std::tuple<std::string, uint16_t, uint16_t>> mouse = {
+        {"Left Mouse Button", 0x0002, 0x0001},
+        {"Middle Mouse Button", 0x0020, 0x0010},
+        {"Right Mouse Button", 0x0008, 0x0004}};
     for (size_t i = 0; i < mouse.size(); ++i) {
-        EXPECT_EQ(MouseButtons[i]->code, mouse[i].first);
-        EXPECT_EQ(MouseButtons[i]->downCode, mouse[i].second);
-        EXPECT_EQ(MouseButtons[i]->kind, MouseButton);
+        EXPECT_EQ(MouseButtons[i]->name, std::get<0>(mouse[i])) << i;
+        EXPECT_EQ(MouseButtons[i]->code, std::get<1>(mouse[i])) << i;
+        EXPECT_EQ(MouseButtons[i]->downCode, std::get<2>(mouse[i])) << i;
+        EXPECT_EQ(MouseButtons[i]->kind, MouseButton) << i;
     }
-    EXPECT_STREQ(MouseButtons[1]->name, "Middle Mouse Button");
 
     const std::vector<std::pair<std::string, uint16_t>> buttons = {
         {"Left Trigger/L2", 0},      {"Right Trigger/R2", 0},   {"Left Bumper/L1", 0x0100},
@@ -364,6 +367,8 @@ struct StickCase {
 
 constexpr double Full = 32767.0 / 32768.0;
 constexpr double FullK = (Full - 0.25) / 0.75;
+constexpr double Diagonal = 7000.0 / 32768.0;
+constexpr double DiagonalK = (Diagonal * 1.4142135623730951 - 0.25) / 0.75; // about 0.0695
 
 class StickDeflection : public InputTest, public ::testing::WithParamInterface<StickCase> {
   protected:
@@ -399,6 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StickCase{"AtRest", 0, 0, 0.0, 0.0},
                       StickCase{"InsideTheDeadZone", 6000, -5000, 0.0, 0.0},
                       StickCase{"AtTheDeadZonesEdge", 0, 8192, 0.0, 0.0},
+                      // The zone is round: each axis alone is inside it, the stick is not.
+                      StickCase{"DiagonalPastTheRoundZone", 7000, 7000, DiagonalK* Diagonal,
+                                DiagonalK* Diagonal},
                       StickCase{"HalfRight", 16384, 0, 0.5 / 3.0, 0.0},
                       StickCase{"FullRightJustUnderOne", 32767, 0, FullK* Full, 0.0},
                       StickCase{"FullUp", 0, 32767, 0.0, FullK* Full},

@@ -46,6 +46,20 @@ TEST(Matrices, ScreenSpaceMapsPixelsToDeviceCoordinates) {
     }
 }
 
+TEST(Matrices, OrthographicDepthRunsFromNearAtZeroToFarAtOne) {
+    // View-space depth z maps to (z - near) / (far - near); w stays 1.
+    const Matrix4 p = MatrixOrthographic(800, 600, 2.0f, 10.0f);
+    const float depths[][2] = {{2.0f, 0.0f}, {10.0f, 1.0f}, {6.0f, 0.5f}, {0.0f, -0.25f}};
+    for (const auto& [z, expected] : depths) {
+        ExpectRow(TransformRow({0, 0, z, 1}, p), 0, 0, expected, 1);
+    }
+    // The screen projection: the drawing plane, one unit in front of the eye, lies just past
+    // the near plane.
+    const Matrix4 screen = MatrixOrthographic(800, 600, 0.001f, 10000.0f);
+    EXPECT_NEAR(TransformRow({0, 0, 1, 1}, screen).z, 0.999f / 9999.999f, 1e-9f);
+    EXPECT_NEAR(TransformRow({0, 0, 0.001f, 1}, screen).z, 0.0f, 1e-9f);
+}
+
 TEST(Matrices, PerspectiveOfTheDefaultWindow) {
     const Matrix4 p = MatrixPerspective(0.785398185f, 800.0f / 600.0f, 0.001f, 10000.0f);
     EXPECT_NEAR(p.m[1][1], 2.4142136f, 1e-6f);

@@ -117,6 +117,14 @@ TEST_F(CameraTest, MouseStickAndWheelTurnAndZoomTheOrbit) {
          .dy = 100,
          .start = {3.0f, 0.0f, 1.2f},
          .expected = {3.0415926f, 0.0f, 1.2f}},
+        {.name = "pitch just past the top clamps",
+         .dy = 20,
+         .start = {3.0f, 0.0f, 1.2f},
+         .expected = {3.0415926f, 0.0f, 1.2f}},
+        {.name = "pitch just short of the top stays",
+         .dy = 16,
+         .start = {3.0f, 0.0f, 1.2f},
+         .expected = {3.04f, 0.0f, 1.2f}},
         {.name = "pitch clamps at the bottom",
          .dy = -100,
          .start = {0.2f, 0.0f, 1.2f},
@@ -211,6 +219,53 @@ TEST_F(CameraTest, EyeStandsBehindThePivotAndTheFocusAheadAlongTheView) {
     // Left-handed: looking along +z, world +x is to the right of the view.
     const Float4 right = TransformRow({eye.x + 1.0f, eye.y, eye.z, 1.0f}, SceneMatrices.view);
     EXPECT_NEAR(right.x, 1.0f, 1e-5f);
+}
+
+TEST_F(CameraTest, OrbitAwayFromTheAxesPlacesFocusAndEye) {
+    // Yaw 0, pitch 1.0: the view leans from +y toward +x; m = 2.44.
+    struct Case {
+        const char* name;
+        Float3 player;
+        float yaw;
+        Float3 direction; // m x (cos yaw sin pitch, cos pitch, sin yaw sin pitch)
+    };
+    const Case cases[] = {
+        {"yaw 0", {0.5f, -0.25f, 1.0f}, 0.0f, {2.0531892f, 1.3183376f, 0.0f}},
+        {"yaw pi", {0.5f, -0.25f, 1.0f}, 3.1415927f, {-2.0531892f, 1.3183376f, 0.0f}},
+        {"yaw -pi/2", {-2.0f, 0.0f, 0.0f}, -1.5707964f, {0.0f, 1.3183376f, -2.0531892f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPosition.current = c.player;
+        CameraOrbit = {1.0f, c.yaw, 1.2f};
+        UpdateCamera(1.0 / 60.0);
+        const Float3 pivot = c.player + Float3{0.0f, 0.75f, 0.0f};
+        const Float3 focus = CameraFocus.target - pivot;
+        const Float3 eye = CameraEye.target - pivot;
+        EXPECT_NEAR(focus.x, c.direction.x, 1e-4f);
+        EXPECT_NEAR(focus.y, c.direction.y, 1e-4f);
+        EXPECT_NEAR(focus.z, c.direction.z, 1e-4f);
+        EXPECT_NEAR(eye.x, -1.2f * c.direction.x, 1e-4f);
+        EXPECT_NEAR(eye.y, -1.2f * c.direction.y, 1e-4f);
+        EXPECT_NEAR(eye.z, -1.2f * c.direction.z, 1e-4f);
+        // Forward follows the orbit's horizontal direction.
+        EXPECT_NEAR(std::cos(MoveHeading), std::cos(c.yaw), 1e-5f);
+        EXPECT_NEAR(std::sin(MoveHeading), std::sin(c.yaw), 1e-5f);
+    }
+}
+
+TEST_F(CameraTest, TheResetFrameStillPlacesTheEyeAtTheOldDistance) {
+    // The eye target is taken before the reset sets the distance back to 1.2.
+    PlayerPosition.current = {0.0f, 0.0f, 0.0f};
+    CameraOrbit.distance = 2.0f;
+    MiddleButton().state = Held;
+    UpdateCamera(1.0 / 60.0);
+    // Pitch and yaw pi/2: the eye stands m x distance behind the pivot on -z.
+    EXPECT_NEAR(CameraEye.target.z, -(2.0f * 2.0f + 1.0f) * 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(CameraOrbit.distance, 1.2f);
+    UpdateCamera(1.0 / 60.0);
+    EXPECT_NEAR(CameraEye.target.z, -(1.2f * 1.2f + 1.0f) * 1.2f, 1e-4f);
+    EXPECT_NEAR(CameraEye.target.y, 0.75f, 1e-5f);
 }
 
 TEST_F(CameraTest, WithoutWobbleEyeAndFocusJumpWithItTheyGlide) {

@@ -31,6 +31,29 @@ TEST_F(PhysicsStepTest, PlacesThePlayerUprightUnderTheSteeringPoint) {
     EXPECT_NEAR(BodyCentreY(), 2.0f + PlayerPosition.current.y, 1e-6f);
 }
 
+TEST_F(PhysicsStepTest, SlowFramesRunAtMostTenSubSteps) {
+    // The cube dropped from y = 6 passes y = 2 after about 0.9 s of world time. At 30 frames a
+    // second each frame runs its eight sub-steps; at 20 a frame would need twelve and runs
+    // ten, so the world runs at 10/12 of real time there.
+    struct Case {
+        double fps;
+        double seconds; // frame time until the cube is below y = 2
+    };
+    const Case cases[] = {{30.0, 0.900}, {20.0, 1.100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        ReleasePhysics();
+        ASSERT_EQ(LoadPhysics(), 0);
+        const double dt = 1.0 / c.fps;
+        int frames = 0;
+        while (PoseOf(LowCubeBodyIndex).getOrigin().y() > 2.0f && frames < 100) {
+            RunFrame(dt);
+            ++frames;
+        }
+        EXPECT_NEAR(frames * dt, c.seconds, 0.5 * dt);
+    }
+}
+
 TEST_F(PhysicsStepTest, HorizontalVelocityNeverSurvivesAStep) {
     PlayerPosition.current = {2.0f, 0.0f, 1.5f};
     PlayerPosition.target = {3.0f, 0.0f, 1.0f};
@@ -76,6 +99,25 @@ TEST_F(PhysicsStepTest, TheSteeringPointFollowsTheBodysHeightAtAnyFrameRate) {
         EXPECT_NEAR(BodyCentreY(), 0.3f, 0.01f);
         EXPECT_NEAR(PlayerVelocity().y(), 0.0f, 1e-3f);
         EXPECT_LT(PlayerBody->body->getAngularVelocity().length(), 1e-6f);
+    }
+}
+
+TEST_F(PhysicsStepTest, TheFallToRestTakesTheSameTimeAtAnyFrameRate) {
+    // The body falls from its start, 0.7 above its rest height, and lands in about 0.4 s of
+    // world time. Placing it from a pose that lags the world by part of a sub-step would take
+    // that lag off every frame's fall: with frames of whole sub-steps it would lose one sub-step
+    // in four at 60 frames a second, all of its fall at 240.
+    const double deltas[] = {0.001, 0.004, 1.0 / 240.0, 0.008, 1.0 / 60.0};
+    for (double dt : deltas) {
+        SCOPED_TRACE(dt);
+        ReleasePhysics();
+        ASSERT_EQ(LoadPhysics(), 0);
+        int frames = 0;
+        while (std::fabs(BodyCentreY() - 0.3f) > 0.001f && frames < static_cast<int>(2.0 / dt)) {
+            RunFrame(dt);
+            ++frames;
+        }
+        EXPECT_NEAR(frames * dt, 0.42, 0.04);
     }
 }
 

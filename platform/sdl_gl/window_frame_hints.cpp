@@ -1,0 +1,58 @@
+// The frame a window asks its window manager for, through the X11 hints every manager reads:
+// a captioned window a title bar with the window menu and close box and a border, a pop-up
+// window no decorations; neither anything that minimises, maximises or resizes it.
+#include "platform/sdl_gl/sdl_video.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+
+namespace {
+// The Motif window-manager hints: five 32-bit fields, stored as longs by Xlib.
+struct MotifWmHints {
+    unsigned long flags;
+    unsigned long functions;
+    unsigned long decorations;
+    long inputMode;
+    unsigned long status;
+};
+constexpr unsigned long MotifHintFunctions = 1ul << 0;
+constexpr unsigned long MotifHintDecorations = 1ul << 1;
+constexpr unsigned long MotifFunctionMove = 1ul << 2;
+constexpr unsigned long MotifFunctionClose = 1ul << 5;
+constexpr unsigned long MotifDecorationBorder = 1ul << 1;
+constexpr unsigned long MotifDecorationTitle = 1ul << 3;
+constexpr unsigned long MotifDecorationMenu = 1ul << 4;
+} // namespace
+
+void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return; // another windowing system: its own defaults stand
+    }
+    Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+
+    // SDL writes these hints only where a window manager has already named them.
+    MotifWmHints motif = {MotifHintFunctions | MotifHintDecorations,
+                          MotifFunctionMove | MotifFunctionClose, 0, 0, 0};
+    if (frame == WindowFrame::Captioned) {
+        motif.decorations = MotifDecorationBorder | MotifDecorationTitle | MotifDecorationMenu;
+    }
+    const Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, xwindow, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&motif), 5);
+
+    // The smallest and largest size are the window's own: no sizing frame.
+    XSizeHints* sizes = XAllocSizeHints();
+    if (sizes != nullptr) {
+        long supplied = 0;
+        XGetWMNormalHints(display, xwindow, sizes, &supplied);
+        sizes->flags |= PMinSize | PMaxSize;
+        sizes->min_width = sizes->max_width = width;
+        sizes->min_height = sizes->max_height = height;
+        XSetWMNormalHints(display, xwindow, sizes);
+        XFree(sizes);
+    }
+    XFlush(display);
+}
