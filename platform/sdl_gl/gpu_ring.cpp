@@ -1,8 +1,8 @@
 // Discard mapping without orphaning: each dynamic buffer is a ring of persistent, coherently
 // mapped storage, made once. A discard map takes the next free region of the ring; the draws
 // that read a region are fenced with their frame, and the region comes free when that fence
-// has signalled. Nothing is allocated and no GL object is made per map or per draw: one fence
-// a frame.
+// has signalled. Nothing is allocated and no GL object is made per map or per draw: at most one
+// fence a frame.
 #include "platform/sdl_gl/gpu_objects.h"
 
 #include <algorithm>
