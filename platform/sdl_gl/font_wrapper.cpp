@@ -13,6 +13,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/glyph_atlas/glyph_atlas.h"
 #include "platform/sdl_gl/font_faces.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
@@ -22,35 +23,8 @@ struct FontFactory {
     FcConfig* config = nullptr;
 };
 
-namespace {
-constexpr int RasterPixels = 10; // every glyph is rasterised at this em height
-constexpr GLsizei AtlasSize = 256;
-constexpr size_t DirectGlyphs = 256;           // code points below this have their own glyph
-constexpr size_t FallbackGlyph = DirectGlyphs; // the face's "missing glyph" shape
-constexpr size_t MaxGlyphsPerDraw = 256;       // longer texts are cut
-constexpr size_t VerticesPerGlyph = 6;
-
-struct Glyph {
-    bool present = false;
-    bool visible = false; // has pixels (a space has none)
-    int left = 0;         // bitmap offset from the pen, pixels
-    int top = 0;          // bitmap top above the baseline, pixels
-    int width = 0;
-    int height = 0;
-    int advance = 0;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-};
-
-struct TextVertex {
-    float x, y; // pixels from the viewport's top-left corner, y down
-    float u, v; // atlas coordinates
-};
-} // namespace
-
 struct FontWrapper {
-    int ascender = 0;   // baseline below the layout box's top, pixels
-    int lineHeight = 0; // baseline to baseline, pixels
-    Glyph glyphs[DirectGlyphs + 1];
+    GlyphSet glyphSet;
     GLuint texture = 0;
     GLuint program = 0;
     GLuint vertexArray = 0;
@@ -89,42 +63,6 @@ void main() {
 }
 )";
 
-// Shelf packing of glyph bitmaps into the atlas, one pixel apart.
-struct AtlasPacker {
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(AtlasSize * AtlasSize, 0);
-    int x = 1;
-    int y = 1;
-    int shelfHeight = 0;
-
-    bool Place(const FT_Bitmap& bitmap, Glyph* glyph) {
-        const auto width = static_cast<int>(bitmap.width);
-        const auto height = static_cast<int>(bitmap.rows);
-        if (x + width + 1 > AtlasSize) {
-            x = 1;
-            y += shelfHeight + 1;
-            shelfHeight = 0;
-        }
-        if (width + 2 > AtlasSize || y + height + 1 > AtlasSize) {
-            return false;
-        }
-        for (int row = 0; row < height; ++row) {
-            const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
-            std::memcpy(&pixels[static_cast<size_t>((y + row) * AtlasSize + x)], source,
-                        static_cast<size_t>(width));
-        }
-        constexpr float texel = 1.0f / static_cast<float>(AtlasSize);
-        glyph->u0 = static_cast<float>(x) * texel;
-        glyph->v0 = static_cast<float>(y) * texel;
-        glyph->u1 = static_cast<float>(x + width) * texel;
-        glyph->v1 = static_cast<float>(y + height) * texel;
-        x += width + 1;
-        if (height > shelfHeight) {
-            shelfHeight = height;
-        }
-        return true;
-    }
-};
-
 bool RasteriseGlyph(FT_Face face, FT_UInt index, AtlasPacker* atlas, Glyph* glyph) {
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
@@ -138,8 +76,15 @@ bool RasteriseGlyph(FT_Face face, FT_UInt index, AtlasPacker* atlas, Glyph* glyp
     glyph->height = static_cast<int>(slot->bitmap.rows);
     glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
     glyph->visible = glyph->width > 0 && glyph->height > 0;
-    if (glyph->visible && !atlas->Place(slot->bitmap, glyph)) {
-        return false;
+    if (glyph->visible) {
+        unsigned char* block = atlas->Place(glyph->width, glyph->height, glyph);
+        if (block == nullptr) {
+            return false;
+        }
+        for (int row = 0; row < glyph->height; ++row) {
+            std::memcpy(block + row * AtlasSize, slot->bitmap.buffer + row * slot->bitmap.pitch,
+                        static_cast<size_t>(glyph->width));
+        }
     }
     glyph->present = true;
     return true;
@@ -155,18 +100,18 @@ Status RasteriseFace(FT_Library library, const char* file, int index, FontWrappe
     if (FT_Set_Pixel_Sizes(face, 0, RasterPixels) != 0) {
         status = StatusFail;
     } else {
-        wrapper->ascender = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
-        wrapper->lineHeight = static_cast<int>((face->size->metrics.height + 32) >> 6);
+        wrapper->glyphSet.ascender = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+        wrapper->glyphSet.lineHeight = static_cast<int>((face->size->metrics.height + 32) >> 6);
         for (FT_ULong codePoint = 32; codePoint < DirectGlyphs; ++codePoint) {
             if (codePoint >= 127 && codePoint < 160) {
                 continue; // control characters
             }
             const FT_UInt glyphIndex = FT_Get_Char_Index(face, codePoint);
             if (glyphIndex != 0) {
-                RasteriseGlyph(face, glyphIndex, atlas, &wrapper->glyphs[codePoint]);
+                RasteriseGlyph(face, glyphIndex, atlas, &wrapper->glyphSet.glyphs[codePoint]);
             }
         }
-        if (!RasteriseGlyph(face, 0, atlas, &wrapper->glyphs[FallbackGlyph])) {
+        if (!RasteriseGlyph(face, 0, atlas, &wrapper->glyphSet.glyphs[FallbackGlyph])) {
             status = StatusFail;
         }
     }
@@ -256,52 +201,6 @@ Status CreateGlObjects(const AtlasPacker& atlas, FontWrapper* wrapper) {
     return StatusOk;
 }
 
-const Glyph& GlyphOf(const FontWrapper& wrapper, wchar_t character) {
-    const auto codePoint = static_cast<uint32_t>(character);
-    if (codePoint < DirectGlyphs && wrapper.glyphs[codePoint].present) {
-        return wrapper.glyphs[codePoint];
-    }
-    return wrapper.glyphs[FallbackGlyph];
-}
-
-// Lays the text out into the wrapper's vertex storage; returns the vertex count.
-GLsizei LayOutText(FontWrapper* wrapper, const wchar_t* text, float scale, float x, float y) {
-    const float left = std::floor(x + 0.5f);
-    float penX = left;
-    float baseline = std::floor(y + 0.5f) + static_cast<float>(wrapper->ascender) * scale;
-    size_t quads = 0;
-    for (const wchar_t* c = text; *c != L'\0' && quads < MaxGlyphsPerDraw; ++c) {
-        if (*c == L'\n') {
-            penX = left;
-            baseline += static_cast<float>(wrapper->lineHeight) * scale;
-            continue;
-        }
-        if (*c == L'\r') {
-            continue;
-        }
-        const Glyph& glyph = GlyphOf(*wrapper, *c == L'\t' ? L' ' : *c);
-        if (glyph.visible) {
-            const float x0 = penX + static_cast<float>(glyph.left) * scale;
-            const float y0 = baseline - static_cast<float>(glyph.top) * scale;
-            const float x1 = x0 + static_cast<float>(glyph.width) * scale;
-            const float y1 = y0 + static_cast<float>(glyph.height) * scale;
-            TextVertex* quad = &wrapper->vertices[quads * VerticesPerGlyph];
-            quad[0] = {x0, y0, glyph.u0, glyph.v0};
-            quad[1] = {x1, y0, glyph.u1, glyph.v0};
-            quad[2] = {x0, y1, glyph.u0, glyph.v1};
-            quad[3] = {x1, y0, glyph.u1, glyph.v0};
-            quad[4] = {x1, y1, glyph.u1, glyph.v1};
-            quad[5] = {x0, y1, glyph.u0, glyph.v1};
-            ++quads;
-        }
-        penX += static_cast<float>(glyph.advance) * scale;
-    }
-    return static_cast<GLsizei>(quads * VerticesPerGlyph);
-}
-
-float ColorChannel(uint32_t color, int shift) {
-    return static_cast<float>((color >> shift) & 0xFFu) / 255.0f;
-}
 } // namespace
 
 Status CreateFontFactory(uint32_t version, FontFactory** factory) {
@@ -370,8 +269,8 @@ void DrawString(FontWrapper* wrapper, GpuContext*, const wchar_t* text, float si
     if (wrapper == nullptr || text == nullptr || size <= 0.0f) {
         return;
     }
-    const GLsizei vertexCount =
-        LayOutText(wrapper, text, size / static_cast<float>(RasterPixels), x, y);
+    const auto vertexCount = static_cast<GLsizei>(LayOutText(
+        wrapper->glyphSet, wrapper->vertices, text, size / static_cast<float>(RasterPixels), x, y));
     if (vertexCount == 0) {
         return;
     }

@@ -12,6 +12,7 @@
 #include <d3dcompiler.h>
 #include <vector>
 
+#include "platform/glyph_atlas/glyph_atlas.h"
 #include "platform/win32/d3d11_handles.h"
 
 struct FontFactory {
@@ -19,29 +20,7 @@ struct FontFactory {
 };
 
 namespace {
-constexpr int RasterPixels = 10; // every glyph is rasterised at this em height
-constexpr UINT AtlasSize = 256;
-constexpr size_t DirectGlyphs = 256;           // code points below this have their own glyph
-constexpr size_t FallbackGlyph = DirectGlyphs; // the face's "missing glyph" shape
-constexpr size_t MaxGlyphsPerDraw = 256;       // longer texts are cut
-constexpr size_t VerticesPerGlyph = 6;
 constexpr int GrayLevels = 64; // GGO_GRAY8_BITMAP gives 0..64
-
-struct Glyph {
-    bool present = false;
-    bool visible = false; // has pixels (a space has none)
-    int left = 0;         // bitmap offset from the pen, pixels
-    int top = 0;          // bitmap top above the baseline, pixels
-    int width = 0;
-    int height = 0;
-    int advance = 0;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-};
-
-struct TextVertex {
-    float x, y; // pixels from the viewport's top-left corner, y down
-    float u, v; // atlas coordinates
-};
 
 struct TextConstants {
     float viewportSize[2];
@@ -73,9 +52,7 @@ float4 TextPixel(PixelIn input) : SV_TARGET {
 } // namespace
 
 struct FontWrapper {
-    int ascender = 0;   // baseline below the layout box's top, pixels
-    int lineHeight = 0; // baseline to baseline, pixels
-    Glyph glyphs[DirectGlyphs + 1];
+    GlyphSet glyphSet;
     ID3D11ShaderResourceView* atlas = nullptr;
     ID3D11SamplerState* sampler = nullptr;
     ID3D11VertexShader* vertexShader = nullptr;
@@ -99,45 +76,22 @@ bool FixedPitchFamily(const wchar_t* family) {
     return SameFamily(family, L"Courier") || SameFamily(family, L"Courier New");
 }
 
-// Shelf packing of glyph bitmaps into the atlas, one pixel apart.
-struct AtlasPacker {
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(AtlasSize * AtlasSize, 0);
-    int x = 1;
-    int y = 1;
-    int shelfHeight = 0;
-
-    // rows: GDI's bitmap, each row padded to four bytes, values 0..64.
-    bool Place(const unsigned char* rows, int width, int height, Glyph* glyph) {
-        constexpr int size = static_cast<int>(AtlasSize);
-        if (x + width + 1 > size) {
-            x = 1;
-            y += shelfHeight + 1;
-            shelfHeight = 0;
-        }
-        if (width + 2 > size || y + height + 1 > size) {
-            return false;
-        }
-        const int pitch = (width + 3) & ~3;
-        for (int row = 0; row < height; ++row) {
-            for (int column = 0; column < width; ++column) {
-                const int level = rows[row * pitch + column];
-                pixels[static_cast<size_t>((y + row) * size + x + column)] =
-                    static_cast<unsigned char>(level >= GrayLevels ? 255
-                                                                   : level * 255 / GrayLevels);
-            }
-        }
-        constexpr float texel = 1.0f / static_cast<float>(AtlasSize);
-        glyph->u0 = static_cast<float>(x) * texel;
-        glyph->v0 = static_cast<float>(y) * texel;
-        glyph->u1 = static_cast<float>(x + width) * texel;
-        glyph->v1 = static_cast<float>(y + height) * texel;
-        x += width + 1;
-        if (height > shelfHeight) {
-            shelfHeight = height;
-        }
-        return true;
+// Copies GDI's bitmap (rows padded to four bytes, values 0..64) into the atlas as 0..255.
+bool PlaceGlyph(AtlasPacker* atlas, const unsigned char* rows, Glyph* glyph) {
+    unsigned char* block = atlas->Place(glyph->width, glyph->height, glyph);
+    if (block == nullptr) {
+        return false;
     }
-};
+    const int pitch = (glyph->width + 3) & ~3;
+    for (int row = 0; row < glyph->height; ++row) {
+        for (int column = 0; column < glyph->width; ++column) {
+            const int level = rows[row * pitch + column];
+            block[row * AtlasSize + column] =
+                static_cast<unsigned char>(level >= GrayLevels ? 255 : level * 255 / GrayLevels);
+        }
+    }
+    return true;
+}
 
 // Renders one glyph (a character, or with GGO_GLYPH_INDEX a glyph index) into the atlas.
 bool RasteriseGlyph(HDC dc, UINT character, UINT format, AtlasPacker* atlas, Glyph* glyph,
@@ -158,7 +112,7 @@ bool RasteriseGlyph(HDC dc, UINT character, UINT format, AtlasPacker* atlas, Gly
         scratch->assign(bytes, 0);
         if (GetGlyphOutlineW(dc, character, format, &metrics, bytes, scratch->data(), &identity) ==
                 GDI_ERROR ||
-            !atlas->Place(scratch->data(), glyph->width, glyph->height, glyph)) {
+            !PlaceGlyph(atlas, scratch->data(), glyph)) {
             return false;
         }
     }
@@ -188,18 +142,18 @@ Status RasteriseFont(const wchar_t* family, FontWrapper* wrapper, AtlasPacker* a
     if (dc == nullptr || GetTextMetricsW(dc, &metrics) == 0) {
         status = StatusNotFound;
     } else {
-        wrapper->ascender = metrics.tmAscent;
-        wrapper->lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+        wrapper->glyphSet.ascender = metrics.tmAscent;
+        wrapper->glyphSet.lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
         std::vector<unsigned char> scratch;
         for (UINT codePoint = 32; codePoint < DirectGlyphs; ++codePoint) {
             if (codePoint >= 127 && codePoint < 160) {
                 continue; // control characters
             }
-            RasteriseGlyph(dc, codePoint, GGO_GRAY8_BITMAP, atlas, &wrapper->glyphs[codePoint],
-                           &scratch);
+            RasteriseGlyph(dc, codePoint, GGO_GRAY8_BITMAP, atlas,
+                           &wrapper->glyphSet.glyphs[codePoint], &scratch);
         }
         if (!RasteriseGlyph(dc, 0, GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX, atlas,
-                            &wrapper->glyphs[FallbackGlyph], &scratch)) {
+                            &wrapper->glyphSet.glyphs[FallbackGlyph], &scratch)) {
             status = StatusFail;
         }
     }
@@ -334,53 +288,6 @@ template <typename Interface> void ReleaseObject(Interface*& object) {
     }
 }
 
-const Glyph& GlyphOf(const FontWrapper& wrapper, wchar_t character) {
-    const auto codePoint = static_cast<uint32_t>(character);
-    if (codePoint < DirectGlyphs && wrapper.glyphs[codePoint].present) {
-        return wrapper.glyphs[codePoint];
-    }
-    return wrapper.glyphs[FallbackGlyph];
-}
-
-// Lays the text out into the wrapper's vertex storage; returns the vertex count.
-UINT LayOutText(FontWrapper* wrapper, const wchar_t* text, float scale, float x, float y) {
-    const float left = std::floor(x + 0.5f);
-    float penX = left;
-    float baseline = std::floor(y + 0.5f) + static_cast<float>(wrapper->ascender) * scale;
-    size_t quads = 0;
-    for (const wchar_t* c = text; *c != L'\0' && quads < MaxGlyphsPerDraw; ++c) {
-        if (*c == L'\n') {
-            penX = left;
-            baseline += static_cast<float>(wrapper->lineHeight) * scale;
-            continue;
-        }
-        if (*c == L'\r') {
-            continue;
-        }
-        const Glyph& glyph = GlyphOf(*wrapper, *c == L'\t' ? L' ' : *c);
-        if (glyph.visible) {
-            const float x0 = penX + static_cast<float>(glyph.left) * scale;
-            const float y0 = baseline - static_cast<float>(glyph.top) * scale;
-            const float x1 = x0 + static_cast<float>(glyph.width) * scale;
-            const float y1 = y0 + static_cast<float>(glyph.height) * scale;
-            TextVertex* quad = &wrapper->vertices[quads * VerticesPerGlyph];
-            quad[0] = {x0, y0, glyph.u0, glyph.v0};
-            quad[1] = {x1, y0, glyph.u1, glyph.v0};
-            quad[2] = {x0, y1, glyph.u0, glyph.v1};
-            quad[3] = {x1, y0, glyph.u1, glyph.v0};
-            quad[4] = {x1, y1, glyph.u1, glyph.v1};
-            quad[5] = {x0, y1, glyph.u0, glyph.v1};
-            ++quads;
-        }
-        penX += static_cast<float>(glyph.advance) * scale;
-    }
-    return static_cast<UINT>(quads * VerticesPerGlyph);
-}
-
-float ColorChannel(uint32_t color, int shift) {
-    return static_cast<float>((color >> shift) & 0xFFu) / 255.0f;
-}
-
 // The bindings a text draw changes, taken before it and put back after it.
 struct SavedBindings {
     ID3D11InputLayout* layout = nullptr;
@@ -506,8 +413,8 @@ void DrawString(FontWrapper* wrapper, GpuContext* gpuContext, const wchar_t* tex
     if (wrapper == nullptr || gpuContext == nullptr || text == nullptr || size <= 0.0f) {
         return;
     }
-    const UINT vertexCount =
-        LayOutText(wrapper, text, size / static_cast<float>(RasterPixels), x, y);
+    const auto vertexCount = static_cast<UINT>(LayOutText(
+        wrapper->glyphSet, wrapper->vertices, text, size / static_cast<float>(RasterPixels), x, y));
     if (vertexCount == 0) {
         return;
     }
