@@ -276,6 +276,16 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+std::string WaitForLog(const VelmoraProcess& process, const std::string& text, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string log = ReadFile(process.stdoutPath);
+    while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        SleepMs(20);
+        log = ReadFile(process.stdoutPath);
+    }
+    return log;
+}
+
 Window WaitForWindow(Display* display, const char* name, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {

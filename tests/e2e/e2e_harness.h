@@ -56,6 +56,8 @@ std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process);
 // Waits for the process to end; false on timeout (the process is then killed).
 bool WaitForExit(VelmoraProcess& process, int timeoutMs);
 std::string ReadFile(const std::string& path);
+// Waits until the process's standard output holds text, or timeoutMs passes; returns the output.
+std::string WaitForLog(const VelmoraProcess& process, const std::string& text, int timeoutMs);
 
 // The first viewable window whose name is exactly name, waiting up to timeoutMs; 0 if none.
 Window WaitForWindow(Display* display, const char* name, int timeoutMs);

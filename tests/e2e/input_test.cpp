@@ -90,17 +90,6 @@ class InputEndToEnd : public ::testing::Test {
         }
         StopXvfb(server);
     }
-    // Waits until the log holds text, or timeoutMs passes; returns the log.
-    std::string WaitForLog(const std::string& text, int timeoutMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::string log = ReadFile(process.stdoutPath);
-        while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            SleepMs(20);
-            log = ReadFile(process.stdoutPath);
-        }
-        return log;
-    }
 
     XvfbServer server;
     VelmoraProcess process;
@@ -110,12 +99,12 @@ TEST_F(InputEndToEnd, RelativeMotionReachesTheStatusLineAndTheWheelDoesNotMoveIt
     ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
     const Window window = WaitForWindow(server.display, "Velmora", 30000);
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    std::string log = WaitForLog("(Y)", 30000);
+    std::string log = WaitForLog(process, "(Y)", 30000);
     ASSERT_NE(log.find("Initializing RID objects... done\n"), std::string::npos) << log;
     ASSERT_EQ(LastStatusLine(log), "0.000000 (X) 0.000000 (Y)") << log;
 
     MovePointerBy(server.display, 100, 50);
-    log = WaitForLog(MovedTotals, 10000);
+    log = WaitForLog(process, MovedTotals, 10000);
     ASSERT_EQ(LastStatusLine(log), MovedTotals) << log;
     const size_t beforeWheel = log.size();
 
@@ -139,7 +128,7 @@ TEST_F(InputEndToEnd, AfterAMixedInputBurstTheLoopRunsFramesAndTheWindowCloses) 
     ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
     const Window window = WaitForWindow(server.display, "Velmora", 30000);
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    ASSERT_NE(WaitForLog("(Y)", 30000).find("(Y)"), std::string::npos) << "the loop runs";
+    ASSERT_NE(WaitForLog(process, "(Y)", 30000).find("(Y)"), std::string::npos) << "the loop runs";
     const long before = ResidentKb(process.pid);
 
     const long sent = SendMixedBurst(server.display, 4000);

@@ -2,7 +2,6 @@
 // picture, raw mouse input, console log and message boxes a user of it has.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,17 +23,6 @@ class WindowsEndToEnd : public ::testing::Test {
         }
         unsetenv("WINEDEBUG");
         StopXvfb(server);
-    }
-    // Waits until the log holds text, or timeoutMs passes; returns the log.
-    std::string WaitForLog(const std::string& text, int timeoutMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::string log = ReadFile(process.stdoutPath);
-        while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            SleepMs(20);
-            log = ReadFile(process.stdoutPath);
-        }
-        return log;
     }
     void CloseAndExpectCleanShutdown(Window window) {
         RequestWindowClose(server.display, window);
@@ -81,7 +69,7 @@ TEST_F(WindowsEndToEnd, WindowAtTheConfiguredPlaceShowsTheClearColourAndClosesCl
         ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(c.config)));
         const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
         ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-        const std::string log = WaitForLog("Entering main loop...\n", StartTimeoutMs);
+        const std::string log = WaitForLog(process, "Entering main loop...\n", StartTimeoutMs);
         ASSERT_NE(log.find("Initializing D3D11... done\nInitializing RID objects... done\n"
                            "Loading shaders... done\nLoading fonts... done\n"
                            "Loading starting graphics... done\nLoading physics... done\n"
@@ -119,7 +107,7 @@ TEST_F(WindowsEndToEnd, RelativeMouseMotionReachesTheStatusLine) {
     ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
     const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    std::string log = WaitForLog("(Y)", StartTimeoutMs);
+    std::string log = WaitForLog(process, "(Y)", StartTimeoutMs);
     // Start-up leaves the totals where they are: no motion reaches them.
     SleepMs(1000);
     double x0 = 0;
@@ -131,7 +119,7 @@ TEST_F(WindowsEndToEnd, RelativeMouseMotionReachesTheStatusLine) {
     MovePointerBy(server.display, 100, 50);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%f (X) %f (Y)", x0 + 100.0, y0 + 50.0);
-    log = WaitForLog(expected, 10000);
+    log = WaitForLog(process, expected, 10000);
     double x1 = 0;
     double y1 = 0;
     ASSERT_TRUE(LastTotals(log, &x1, &y1));
