@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include "app/frame_dump.h"
 #include "app/main_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
@@ -15,6 +16,7 @@
 #include "services/debug_console.h"
 #include "services/failure_report.h"
 #include "services/frame_clock.h"
+#include "services/journal.h"
 #include "services/mouse_motion.h"
 #include "services/settings.h"
 #include "simulation/camera.h"
@@ -26,7 +28,7 @@ namespace {
 // Drains the message queue without waiting; false once the quit message has been taken.
 bool DrainMessages(WindowMessage& message) {
     bool running = true;
-    while (PeekWindowMessage(&message)) {
+    while (JournalPeekMessage(&message)) {
         if (message.message == WindowMessageQuit) {
             running = false;
         } else if (message.message == WindowMessageInput) {
@@ -44,7 +46,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     // Nothing observable: the shader stage later takes these results in its own order.
     PrecompileShaders();
     GameState = GameStarting;
+    // A journal that cannot be replayed ends the run before anything else happens.
+    if (const int code = OpenJournal(); code != 0) {
+        return code;
+    }
     LoadSettings();
+    JournalSettingsLoaded(Settings.WindowWidth, Settings.WindowHeight);
     if (Settings.Debug) {
         OpenDebugConsole();
         LogWrite(L"---> START OF DEBUG CONSOLE <---\n");
@@ -78,6 +85,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);
     SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+    OpenFrameDump();
     LogWrite(L"Entering main loop...\n");
     FocusTracking = true;
     GameState = Running;
@@ -86,6 +94,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     WindowMessage message;
     bool running = true;
     while (running) {
+        JournalBeginFrame();
         running = DrainMessages(message);
         TickFrameClock();
         BeginFrame();
@@ -97,6 +106,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
         }
         RenderFrame(dt);
         UpdatePause();
+        DumpFrame();
         PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
         if (Settings.Debug) {
             WriteStatusLine();

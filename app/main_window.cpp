@@ -2,9 +2,11 @@
 
 #include "services/app_state.h"
 #include "services/debug_console.h"
+#include "services/journal.h"
 #include "services/settings.h"
 
 intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    JournalWindowMessage(message);
     if (message == WindowMessageDestroy) {
         PostQuit(0);
         return 0;

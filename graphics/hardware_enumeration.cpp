@@ -5,11 +5,11 @@
 #include <new>
 
 #include "platform/display.h"
-#include "platform/process_stats.h"
 #include "platform/status.h"
 #include "platform/window.h"
 #include "services/debug_console.h"
 #include "services/failure_report.h"
+#include "services/journal.h"
 
 HardwareInfoRecord HardwareInfo;
 
@@ -91,7 +91,7 @@ Status EnumerateHardware() {
     ReleaseDisplayInterface(display);
 
     uint64_t totalPhysical = 0;
-    if (!ReadTotalPhysicalMemory(&totalPhysical)) {
+    if (!JournalReadTotalPhysicalMemory(&totalPhysical)) {
         // A failure that left no error number still fails the stage.
         const Status error = StatusFromError(LastPlatformError());
         return Fail(FailureMemoryInfo, error < 0 ? error : StatusFail);

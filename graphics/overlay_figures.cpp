@@ -4,13 +4,13 @@
 
 #include "graphics/fonts.h"
 #include "graphics/hardware_enumeration.h"
-#include "platform/process_stats.h"
 #include "services/frame_clock.h"
+#include "services/journal.h"
 
 ProcessMemoryRecord ProcessMemory;
 
 OverlayFigures GatherOverlayFigures(int16_t cpu) {
-    ReadProcessWorkingSet(&ProcessMemory.workingSetSize);
+    JournalReadProcessWorkingSet(&ProcessMemory.workingSetSize);
     const auto workingSet = static_cast<double>(ProcessMemory.workingSetSize);
     OverlayFigures figures;
     figures.measuredFps = FrameClock.MeasuredFps;

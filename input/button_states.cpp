@@ -1,6 +1,6 @@
 #include "input/button_states.h"
 
-#include "platform/process_stats.h"
+#include "services/journal.h"
 
 namespace {
 void RollOver(KeyBinding& record) {
@@ -18,7 +18,7 @@ void PressButton(KeyBinding& record) {
         return;
     }
     record.state = Pressed;
-    record.pressTime = ProcessClockMs();
+    record.pressTime = JournalProcessClockMs();
 }
 
 void ReleaseButton(KeyBinding& record) {

@@ -5,6 +5,7 @@
 
 #include "input/button_states.h"
 #include "platform/gamepad.h"
+#include "services/journal.h"
 
 namespace {
 constexpr float DeadZone = 0.25f;
@@ -41,7 +42,7 @@ void UpdateTrigger(KeyBinding& record, uint8_t value) {
 void PollController(ControllerSlot& slot) {
     slot.rawState = GamepadState{};
     slot.connected = 0;
-    if (ReadGamepadState(slot.index, &slot.rawState) != StatusOk) {
+    if (JournalReadGamepadState(slot.index, &slot.rawState) != StatusOk) {
         slot.rawState = GamepadState{};
         return;
     }

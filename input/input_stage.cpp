@@ -8,6 +8,7 @@
 #include "platform/raw_input.h"
 #include "services/app_state.h"
 #include "services/debug_console.h"
+#include "services/journal.h"
 #include "services/settings.h"
 
 namespace {
@@ -36,7 +37,7 @@ Status RegisterInputDevices() {
     for (uint32_t i = 0; i < GamepadSlotCount; ++i) {
         ControllerSlots[i].index = static_cast<uint8_t>(i);
         GamepadState scratch;
-        ControllerSlots[i].connected = ReadGamepadState(i, &scratch) == StatusOk ? 1 : 0;
+        ControllerSlots[i].connected = JournalReadGamepadState(i, &scratch) == StatusOk ? 1 : 0;
     }
     LogWrite(L"done\n");
     return StatusOk;

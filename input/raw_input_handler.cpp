@@ -5,6 +5,7 @@
 #include "input/button_states.h"
 #include "input/controller_poll.h"
 #include "platform/status.h"
+#include "services/journal.h"
 #include "services/mouse_motion.h"
 
 namespace {
@@ -39,11 +40,11 @@ Status HandleRawInput(const WindowMessage& message) {
     const RawInputHandle handle = message.lParam;
     constexpr uint32_t headerSize = sizeof(RawInputHeader);
     uint32_t size = 0;
-    ReadRawInputReport(handle, nullptr, &size, headerSize);
+    JournalReadRawInputReport(handle, nullptr, &size, headerSize);
     if (size > sizeof ReportBuffer) {
         return StatusOk;
     }
-    if (ReadRawInputReport(handle, ReportBuffer, &size, headerSize) != size) {
+    if (JournalReadRawInputReport(handle, ReportBuffer, &size, headerSize) != size) {
         // A failed read that names no error is still a failure.
         const Status status = StatusFromError(LastPlatformError());
         return status < 0 ? status : StatusFail;

@@ -11,6 +11,8 @@ using WindowHandle = PlatformWindow*;
 using InstanceHandle = void*;
 
 inline constexpr uint32_t WindowMessageDestroy = 0x0002;
+inline constexpr uint32_t WindowMessageSetFocus = 0x0007;  // the window took the keyboard focus
+inline constexpr uint32_t WindowMessageKillFocus = 0x0008; // the window lost the keyboard focus
 inline constexpr uint32_t WindowMessageClose = 0x0010;
 inline constexpr uint32_t WindowMessageQuit = 0x0012;
 inline constexpr uint32_t WindowMessageInput = 0x00FF;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/process_stats.h"
+#include "services/journal.h"
 
 namespace {
 constexpr uint64_t SampleIntervalMs = 200;
@@ -25,7 +25,7 @@ void CpuUsageSampler::PrefillHistory() {
 
 int16_t CpuUsageSampler::Sample() {
     if (++busy == 1) {
-        const uint64_t now = TickCountMs();
+        const uint64_t now = JournalTickCountMs();
         if (now - lastSampleTick <= SampleIntervalMs) {
             --busy;
             return lastRawValue;
@@ -35,8 +35,8 @@ int16_t CpuUsageSampler::Sample() {
         uint64_t systemUser = 0;
         uint64_t processKernel = 0;
         uint64_t processUser = 0;
-        if (!ReadSystemTimes(&idle, &systemKernel, &systemUser) ||
-            !ReadProcessTimes(&processKernel, &processUser)) {
+        if (!JournalReadSystemTimes(&idle, &systemKernel, &systemUser) ||
+            !JournalReadProcessTimes(&processKernel, &processUser)) {
             --busy;
             return lastRawValue;
         }
@@ -56,7 +56,7 @@ int16_t CpuUsageSampler::Sample() {
         previousSystemUser = systemUser;
         previousProcessKernel = processKernel;
         previousProcessUser = processUser;
-        lastSampleTick = TickCountMs();
+        lastSampleTick = JournalTickCountMs();
     }
     --busy;
     current = std::clamp<int16_t>(lastRawValue, 0, 100);

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/process_stats.h"
+#include "services/journal.h"
 
 FrameClockRecord FrameClock;
 
 void TickFrameClock() {
-    AdvanceFrameClock(FrameClock, static_cast<double>(ProcessClockMs()));
+    AdvanceFrameClock(FrameClock, static_cast<double>(JournalProcessClockMs()));
 }
 
 void AdvanceFrameClock(FrameClockRecord& clock, double reading) {

@@ -9,18 +9,19 @@
 
 SettingsRecord Settings;
 
+const wchar_t* ConfigFilePath = L"./config.ini";
+
 namespace {
-constexpr const wchar_t* ConfigFile = L"./config.ini";
 constexpr int32_t DefaultWidth = 800;
 constexpr int32_t DefaultHeight = 600;
 
 bool ReadBool(const wchar_t* section, const wchar_t* key, int32_t defaultValue) {
-    return ReadProfileInt(section, key, defaultValue, ConfigFile) != 0;
+    return ReadProfileInt(section, key, defaultValue, ConfigFilePath) != 0;
 }
 
 float ReadFloat(const wchar_t* key, const wchar_t* defaultValue) {
     wchar_t text[32];
-    ReadProfileString(L"controls", key, defaultValue, text, 32, ConfigFile);
+    ReadProfileString(L"controls", key, defaultValue, text, 32, ConfigFilePath);
     return static_cast<float>(ParseLeadingDouble(text));
 }
 
@@ -33,7 +34,7 @@ int32_t SaturatingSum(int32_t position, int32_t size) {
 
 int32_t ReadKeyCode(const wchar_t* key, const wchar_t* defaultValue) {
     wchar_t text[32];
-    ReadProfileString(L"controls", key, defaultValue, text, 32, ConfigFile);
+    ReadProfileString(L"controls", key, defaultValue, text, 32, ConfigFilePath);
     // A text that is not a number binds no key.
     int32_t code = 0;
     ParseIntDecimalOrHex(text, &code);
@@ -97,11 +98,12 @@ void LoadSettings() {
         Settings.WindowX = 0;
         Settings.WindowY = 0;
     } else {
-        Settings.WindowWidth = ReadProfileInt(L"display", L"WindowWidth", DefaultWidth, ConfigFile);
+        Settings.WindowWidth =
+            ReadProfileInt(L"display", L"WindowWidth", DefaultWidth, ConfigFilePath);
         Settings.WindowHeight =
-            ReadProfileInt(L"display", L"WindowHeight", DefaultHeight, ConfigFile);
-        Settings.WindowX = ReadProfileInt(L"display", L"WindowX", 0, ConfigFile);
-        Settings.WindowY = ReadProfileInt(L"display", L"WindowY", 0, ConfigFile);
+            ReadProfileInt(L"display", L"WindowHeight", DefaultHeight, ConfigFilePath);
+        Settings.WindowX = ReadProfileInt(L"display", L"WindowX", 0, ConfigFilePath);
+        Settings.WindowY = ReadProfileInt(L"display", L"WindowY", 0, ConfigFilePath);
         Settings.Borderless = ReadBool(L"display", L"Borderless", 0);
     }
     // A window needs a positive size, and the aspect ratio a non-zero height: a size that is

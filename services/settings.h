@@ -35,6 +35,8 @@ struct SettingsRecord {
 };
 
 extern SettingsRecord Settings;
+// The file LoadSettings reads: "./config.ini", or a replayed journal's copy of its text.
+extern const wchar_t* ConfigFilePath;
 
 // Reads "config.ini" from the working directory; missing files, sections and keys give
 // the defaults. Also prefills the CPU-usage history.

@@ -55,14 +55,25 @@ WindowHandle WindowFromId(uint32_t id) {
 // Turns one SDL event into a window message; false for events that carry none.
 bool TranslateSdlEvent(const SDL_Event& event, WindowMessage* message) {
     if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event != SDL_WINDOWEVENT_CLOSE) {
+        uint32_t kind = 0;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            kind = WindowMessageClose;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            kind = WindowMessageSetFocus;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            kind = WindowMessageKillFocus;
+            break;
+        default:
             return false;
         }
         WindowHandle window = WindowFromId(event.window.windowID);
         if (window == nullptr) {
             return false;
         }
-        *message = WindowMessage{window, WindowMessageClose, 0, 0};
+        *message = WindowMessage{window, kind, 0, 0};
         return true;
     }
     // SDL_QUIT only echoes the close request of the last window, handled above.

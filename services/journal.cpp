@@ -1,0 +1,431 @@
+#include "services/journal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/process_stats.h"
+#include "platform/temp_file.h"
+#include "services/app_state.h"
+#include "services/journal_reader.h"
+#include "services/journal_writer.h"
+#include "services/settings.h"
+
+namespace {
+// The handle of a replayed input message; the report itself is the journal's next event.
+constexpr RawInputHandle ReplayHandle = -2;
+
+struct JournalRecord {
+    bool recording = false;
+    bool replaying = false;
+    bool ended = false; // the replay has passed its end or stopped fitting the program
+    const char* replayPath = "";
+    std::vector<uint8_t> bytes; // the whole replayed journal
+    JournalContents contents;
+    JournalDecoder cursor;
+    JournalReadings readings;
+    JournalEvent next; // the next event, once decoded
+    bool haveNext = false;
+    uint64_t frame = 0;
+    uint64_t lastClock = 0;
+    uint64_t lastTick = 0;
+    wchar_t configCopy[4096] = {}; // the replay's config text as a file; empty when none
+};
+
+JournalRecord Journal;
+
+// Reads config.ini as the settings will: a regular file, its first megabyte.
+std::vector<uint8_t> ReadConfigText() {
+    std::vector<uint8_t> text;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file("config.ini", error)) {
+        return text;
+    }
+    if (std::FILE* file = std::fopen("config.ini", "rb")) {
+        text.resize(JournalConfigCapacity);
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+        std::fclose(file);
+    }
+    return text;
+}
+
+void ReportJournalProblem(const char* path, const std::wstring& problem) {
+    // The path as it was given; bytes beyond ASCII are shown as '?'.
+    std::wstring text = L"The journal \"";
+    for (const char* c = path; *c != '\0'; ++c) {
+        text += static_cast<unsigned char>(*c) < 0x80 ? static_cast<wchar_t>(*c) : L'?';
+    }
+    text += L"\" cannot be replayed: " + problem + L".";
+    ShowMessageBox(MainWindow, text.c_str(), L"Error");
+}
+
+bool IsInformational(JournalEventKind kind) {
+    return kind == JournalClose || kind == JournalFocus || kind == JournalQuit;
+}
+
+// The next event of the replay that the program reads, past the events it only notes
+// (which a replay that is also recorded passes on to its own journal).
+const JournalEvent* PeekReplay() {
+    while (!Journal.ended) {
+        if (!Journal.haveNext) {
+            if (!DecodeJournalEvent(Journal.cursor, Journal.readings, &Journal.next)) {
+                Journal.ended = true; // cannot happen after the check at open
+                return nullptr;
+            }
+            Journal.haveNext = true;
+        }
+        if (!IsInformational(Journal.next.kind)) {
+            return &Journal.next;
+        }
+        if (Journal.recording) {
+            AppendJournalEvent(Journal.next);
+        }
+        Journal.haveNext = false;
+    }
+    return nullptr;
+}
+
+const wchar_t* KindName(JournalEventKind kind) {
+    switch (kind) {
+    case JournalFrame:
+        return L"the end of a frame";
+    case JournalClock:
+        return L"a clock reading";
+    case JournalTick:
+        return L"a tick count";
+    case JournalSystemTimes:
+        return L"the system's times";
+    case JournalProcessTimes:
+        return L"the process's times";
+    case JournalWorkingSet:
+        return L"the working set";
+    case JournalTotalMemory:
+        return L"the machine's memory";
+    case JournalInputReport:
+        return L"an input report";
+    case JournalGamepad:
+        return L"a controller state";
+    case JournalEnd:
+        return L"its end";
+    default:
+        return L"an event";
+    }
+}
+
+// The program read something the journal does not hold at this point: it was made by a
+// program that reads differently. The replay stops with an error; reads give nothing more.
+void Diverge(JournalEventKind wanted, JournalEventKind found) {
+    Journal.ended = true;
+    ReportJournalProblem(Journal.replayPath, L"it does not fit this program: in frame " +
+                                                 std::to_wstring(Journal.frame) +
+                                                 L" the program reads " + KindName(wanted) +
+                                                 L" where the journal holds " + KindName(found));
+    PostQuit(1);
+}
+
+// Takes the replay's next event, which must be of the kind the program reads; null after
+// the end (the program then reads nothing new).
+const JournalEvent* TakeReplay(JournalEventKind kind) {
+    const JournalEvent* event = PeekReplay();
+    if (event == nullptr) {
+        return nullptr;
+    }
+    if (event->kind == JournalEnd) {
+        // Past the last recorded frame: nothing more to give.
+        return nullptr;
+    }
+    if (event->kind != kind) {
+        Diverge(kind, event->kind);
+        return nullptr;
+    }
+    Journal.haveNext = false;
+    if (Journal.recording) {
+        AppendJournalEvent(*event);
+    }
+    return event;
+}
+
+void Record(const JournalEvent& event) {
+    if (Journal.recording && !Journal.replaying) {
+        AppendJournalEvent(event);
+    }
+}
+
+int OpenReplay(const char* path) {
+    Journal.replayPath = path;
+    JournalProblem problem = ReadJournalFile(path, Journal.bytes);
+    if (problem == JournalProblem::None) {
+        problem = ParseJournal(Journal.bytes.data(), Journal.bytes.size(), &Journal.contents);
+    }
+    if (problem != JournalProblem::None) {
+        ReportJournalProblem(path, JournalProblemText(problem));
+        return 1;
+    }
+    if (!WriteTemporaryFile(Journal.contents.config, Journal.contents.configLength,
+                            Journal.configCopy, 4096)) {
+        ReportJournalProblem(path, L"its config.ini text cannot be put in a temporary file");
+        return 1;
+    }
+    ConfigFilePath = Journal.configCopy;
+    Journal.cursor = JournalDecoder{Journal.contents.events, Journal.contents.eventsSize, 0};
+    Journal.replaying = true;
+    return 0;
+}
+} // namespace
+
+int OpenJournal() {
+    const char* replay = std::getenv("VELMORA_REPLAY");
+    const char* record = std::getenv("VELMORA_RECORD");
+    if (replay != nullptr && replay[0] != '\0') {
+        if (const int code = OpenReplay(replay); code != 0) {
+            return code;
+        }
+    }
+    if (record != nullptr && record[0] != '\0') {
+        // A replay that is recorded again keeps the config text it ran with.
+        std::vector<uint8_t> config;
+        if (Journal.replaying) {
+            config.assign(Journal.contents.config,
+                          Journal.contents.config + Journal.contents.configLength);
+        } else {
+            config = ReadConfigText();
+        }
+        Journal.recording =
+            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size()));
+    }
+    return 0;
+}
+
+void JournalSettingsLoaded(int32_t windowWidth, int32_t windowHeight) {
+    if (Journal.recording) {
+        SetJournalWindowSize(windowWidth, windowHeight);
+    }
+}
+
+void JournalBeginFrame() {
+    ++Journal.frame;
+    if (Journal.recording) {
+        BeginJournalWriterFrame();
+    }
+    if (!Journal.replaying || Journal.ended) {
+        return;
+    }
+    const JournalEvent* event = PeekReplay();
+    if (event != nullptr && event->kind == JournalFrame) {
+        Journal.haveNext = false;
+    } else if (event != nullptr && event->kind != JournalEnd) {
+        Diverge(JournalFrame, event->kind);
+    }
+    // The last recorded frame takes the quit message in its drain, so the loop ends after it.
+    if (Journal.frame >= Journal.contents.frames) {
+        PostQuit(0);
+    }
+}
+
+void CloseJournal() {
+    if (Journal.recording) {
+        FinishJournalWriter();
+        Journal.recording = false;
+    }
+    if (Journal.configCopy[0] != L'\0') {
+        RemoveTemporaryFile(Journal.configCopy);
+        Journal.configCopy[0] = L'\0';
+    }
+}
+
+bool JournalReplaying() {
+    return Journal.replaying;
+}
+
+uint64_t JournalReplayFrames() {
+    return Journal.replaying ? Journal.contents.frames : 0;
+}
+
+uint64_t JournalFrameNumber() {
+    return Journal.frame;
+}
+
+void JournalWindowMessage(uint32_t message) {
+    if (message == WindowMessageClose) {
+        Record(MakeJournalEvent(JournalClose));
+    } else if (message == WindowMessageSetFocus || message == WindowMessageKillFocus) {
+        JournalEvent event = MakeJournalEvent(JournalFocus);
+        event.values[0] = message == WindowMessageSetFocus ? 1 : 0;
+        Record(event);
+    }
+}
+
+bool JournalPeekMessage(WindowMessage* message) {
+    if (!Journal.replaying) {
+        if (!PeekWindowMessage(message)) {
+            return false;
+        }
+        if (message->message == WindowMessageQuit) {
+            JournalEvent event = MakeJournalEvent(JournalQuit);
+            event.values[0] = static_cast<uint64_t>(static_cast<int64_t>(message->wParam));
+            Record(event);
+        }
+        return true;
+    }
+    const JournalEvent* event = PeekReplay();
+    if (event != nullptr && event->kind == JournalInputReport) {
+        *message = WindowMessage{MainWindow, WindowMessageInput, 0, ReplayHandle};
+        return true;
+    }
+    // Live messages still reach the window (painting, closing), but not the live devices'
+    // input: neither raw reports nor the keyboard and mouse messages made from them.
+    WindowMessage live;
+    while (PeekWindowMessage(&live)) {
+        const uint32_t m = live.message;
+        const bool keyboard = m >= 0x0100 && m <= 0x0109;
+        const bool mouse = m >= 0x0200 && m <= 0x020E;
+        if (m != WindowMessageInput && !keyboard && !mouse) {
+            *message = live;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t JournalReadRawInputReport(RawInputHandle handle, void* data, uint32_t* size,
+                                   uint32_t headerSize) {
+    if (!Journal.replaying) {
+        const uint32_t result = ReadRawInputReport(handle, data, size, headerSize);
+        if (data != nullptr && result != RawInputReadFailed && result > 0 &&
+            result <= RawInputReportCapacity) {
+            JournalEvent event = MakeJournalEvent(JournalInputReport);
+            event.reportBytes = result;
+            std::memcpy(event.report, data, result);
+            Record(event);
+        }
+        return result;
+    }
+    const JournalEvent* event = PeekReplay();
+    if (handle != ReplayHandle || event == nullptr || event->kind != JournalInputReport ||
+        size == nullptr || headerSize != sizeof(RawInputHeader)) {
+        return RawInputReadFailed;
+    }
+    if (data == nullptr) {
+        *size = event->reportBytes;
+        return 0;
+    }
+    if (*size < event->reportBytes) {
+        *size = event->reportBytes;
+        return RawInputReadFailed;
+    }
+    const uint32_t bytes = event->reportBytes;
+    std::memcpy(data, event->report, bytes);
+    TakeReplay(JournalInputReport);
+    return bytes;
+}
+
+Status JournalReadGamepadState(uint32_t userIndex, GamepadState* state) {
+    if (!Journal.replaying) {
+        const Status status = ReadGamepadState(userIndex, state);
+        if (state != nullptr && userIndex < GamepadSlotCount) {
+            JournalEvent event = MakeJournalEvent(JournalGamepad);
+            event.slot = userIndex;
+            event.status = status;
+            event.pad = status == StatusOk ? *state : GamepadState{};
+            Record(event);
+        }
+        return status;
+    }
+    if (state == nullptr) {
+        return StatusInvalidArgument;
+    }
+    *state = GamepadState{};
+    const JournalEvent* event = PeekReplay();
+    if (event != nullptr && event->kind == JournalGamepad && event->slot != userIndex) {
+        // Another slot's state: the program polls in another order than the recording did.
+        Diverge(JournalGamepad, JournalEnd);
+        return GamepadNotConnected;
+    }
+    event = TakeReplay(JournalGamepad);
+    if (event == nullptr) {
+        return GamepadNotConnected;
+    }
+    *state = event->pad;
+    return event->status;
+}
+
+int32_t JournalProcessClockMs() {
+    if (Journal.replaying) {
+        if (const JournalEvent* event = TakeReplay(JournalClock)) {
+            Journal.lastClock = event->values[0];
+        }
+        return static_cast<int32_t>(static_cast<int64_t>(Journal.lastClock));
+    }
+    const int32_t reading = ProcessClockMs();
+    JournalEvent event = MakeJournalEvent(JournalClock);
+    event.values[0] = static_cast<uint64_t>(static_cast<int64_t>(reading));
+    Record(event);
+    return reading;
+}
+
+uint64_t JournalTickCountMs() {
+    if (Journal.replaying) {
+        if (const JournalEvent* event = TakeReplay(JournalTick)) {
+            Journal.lastTick = event->values[0];
+        }
+        return Journal.lastTick;
+    }
+    const uint64_t reading = TickCountMs();
+    JournalEvent event = MakeJournalEvent(JournalTick);
+    event.values[0] = reading;
+    Record(event);
+    return reading;
+}
+
+namespace {
+// A reading of up to three values that can fail, live or replayed.
+template <typename LiveRead>
+bool JournalReading(JournalEventKind kind, uint64_t* outputs[], int count, LiveRead live) {
+    if (Journal.replaying) {
+        const JournalEvent* event = TakeReplay(kind);
+        if (event == nullptr || !event->ok) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            *outputs[i] = event->values[i];
+        }
+        return true;
+    }
+    JournalEvent event = MakeJournalEvent(kind);
+    event.ok = live();
+    for (int i = 0; event.ok && i < count; ++i) {
+        event.values[i] = *outputs[i];
+    }
+    Record(event);
+    return event.ok;
+}
+} // namespace
+
+bool JournalReadSystemTimes(uint64_t* idle, uint64_t* kernel, uint64_t* user) {
+    uint64_t* outputs[] = {idle, kernel, user};
+    return JournalReading(JournalSystemTimes, outputs, 3,
+                          [&] { return ReadSystemTimes(idle, kernel, user); });
+}
+
+bool JournalReadProcessTimes(uint64_t* kernel, uint64_t* user) {
+    uint64_t* outputs[] = {kernel, user};
+    return JournalReading(JournalProcessTimes, outputs, 2,
+                          [&] { return ReadProcessTimes(kernel, user); });
+}
+
+bool JournalReadProcessWorkingSet(uint64_t* bytes) {
+    uint64_t* outputs[] = {bytes};
+    return JournalReading(JournalWorkingSet, outputs, 1,
+                          [&] { return ReadProcessWorkingSet(bytes); });
+}
+
+bool JournalReadTotalPhysicalMemory(uint64_t* bytes) {
+    uint64_t* outputs[] = {bytes};
+    return JournalReading(JournalTotalMemory, outputs, 1,
+                          [&] { return ReadTotalPhysicalMemory(bytes); });
+}

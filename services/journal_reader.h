@@ -1,0 +1,41 @@
+#pragma once
+// Reading a journal: the file into memory, then a check of the whole of it (header, every
+// event, the frame count), so that a replay starts only on a journal it can finish.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class JournalProblem : uint8_t {
+    None,
+    Missing,       // the file cannot be opened
+    NotAFile,      // a folder, a FIFO, a device
+    TooLarge,      // larger than a journal can be
+    ReadFailed,    // reading stopped early
+    BadMagic,      // not a journal
+    BadVersion,    // a journal of another format version
+    Truncated,     // ends inside the header or before its end event
+    BadConfig,     // the config text claims more than the file holds
+    BadEvent,      // an event of an unknown kind or with a body that does not decode
+    BadFrameCount, // the end event's frame count disagrees with the frames present
+    TrailingBytes, // bytes after the end event
+};
+
+// A checked journal; the pointers point into the bytes it was parsed from.
+struct JournalContents {
+    uint32_t windowWidth = 0;
+    uint32_t windowHeight = 0;
+    const uint8_t* config = nullptr;
+    uint32_t configLength = 0;
+    const uint8_t* events = nullptr; // from the first event to the end event, included
+    size_t eventsSize = 0;
+    uint64_t frames = 0;        // loop frames recorded
+    uint64_t problemOffset = 0; // where the problem was found, in bytes from the start
+};
+
+// Checks a journal held in memory.
+JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* contents);
+// Reads a journal file whole; only a regular file of at most JournalFileCapacity bytes is
+// opened, so a FIFO cannot block and a device cannot fill memory.
+JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes);
+// A sentence for a problem, for the user.
+const wchar_t* JournalProblemText(JournalProblem problem);
