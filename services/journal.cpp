@@ -159,10 +159,10 @@ void Record(const JournalEvent& event) {
 int OpenReplay(const char* path) {
     Journal.replayPath = path;
     JournalProblem problem = ReadJournalFile(path, Journal.bytes);
-    if (problem == JournalProblem::None) {
+    if (problem == JournalProblem::NoProblem) {
         problem = ParseJournal(Journal.bytes.data(), Journal.bytes.size(), &Journal.contents);
     }
-    if (problem != JournalProblem::None) {
+    if (problem != JournalProblem::NoProblem) {
         ReportJournalProblem(path, JournalProblemText(problem));
         return 1;
     }

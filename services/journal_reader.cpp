@@ -69,7 +69,7 @@ JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* c
     contents->frames = frames;
     contents->eventsSize = static_cast<size_t>(data + size - contents->events);
     contents->problemOffset = 0;
-    return JournalProblem::None;
+    return JournalProblem::NoProblem;
 }
 
 JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes) {
@@ -98,12 +98,12 @@ JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes) {
     // One byte more would mean the file grew while it was read.
     const bool grew = std::fgetc(stream) != EOF;
     std::fclose(stream);
-    return read == bytes.size() && !grew ? JournalProblem::None : JournalProblem::ReadFailed;
+    return read == bytes.size() && !grew ? JournalProblem::NoProblem : JournalProblem::ReadFailed;
 }
 
 const wchar_t* JournalProblemText(JournalProblem problem) {
     switch (problem) {
-    case JournalProblem::None:
+    case JournalProblem::NoProblem:
         return L"no problem";
     case JournalProblem::Missing:
         return L"the file cannot be opened";

@@ -6,7 +6,7 @@
 #include <vector>
 
 enum class JournalProblem : uint8_t {
-    None,
+    NoProblem,
     Missing,       // the file cannot be opened
     NotAFile,      // a folder, a FIFO, a device
     TooLarge,      // larger than a journal can be

@@ -82,7 +82,8 @@ void HandOver() {
 }
 
 void WaitForWorker() {
-    if (Writer.busy.load()) {
+    // A permit left from an earlier write that nobody waited for is taken and the wait goes on.
+    while (Writer.busy.load()) {
         Writer.done.acquire();
     }
 }
@@ -90,6 +91,15 @@ void WaitForWorker() {
 
 bool StartJournalWriter(const char* path, const uint8_t* config, uint32_t configLength) {
     Writer.path = path;
+    Writer.activeIndex = 0;
+    Writer.frameStart = 0;
+    Writer.frames = 0;
+    Writer.framesSinceHandOver = 0;
+    Writer.readings = JournalReadings{};
+    Writer.headerPending = true;
+    Writer.busy.store(false);
+    Writer.failed.store(false);
+    Writer.stopping.store(false);
     Writer.file = std::fopen(path, "wb");
     if (Writer.file == nullptr) {
         std::fprintf(stderr, "Velmora: the journal %s cannot be created; nothing is recorded.\n",

@@ -1,0 +1,256 @@
+// Recording and replaying sessions with the real program: a session driven through the X
+// test extension is recorded, replayed twice to the same frames (the second time with the
+// live keyboard pressed meanwhile, and recorded again to the same journal), and journals that
+// cannot be replayed end the program with an error of their own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "e2e/e2e_harness.h"
+#include "services/journal_reader.h"
+
+namespace {
+constexpr int StartTimeoutMs = 60000;
+constexpr int ReplayTimeoutMs = 240000;
+const char* const Config = "[display]\nWindowWidth=640\nWindowHeight=480\n[game]\nDebug=1\n";
+
+// One line of frames.txt.
+struct DumpedFrame {
+    uint64_t frame = 0;
+    std::string hash;
+    double player[3] = {};
+    double yaw = 0.0;
+    double pitch = 0.0;
+    std::string state;
+    std::string buttons;
+};
+
+std::vector<DumpedFrame> ReadFrames(const std::string& path) {
+    std::vector<DumpedFrame> frames;
+    std::istringstream in(ReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        DumpedFrame f;
+        fields >> f.frame >> f.hash >> f.player[0] >> f.player[1] >> f.player[2] >> f.yaw >>
+            f.pitch >> f.state >> f.buttons;
+        EXPECT_FALSE(fields.fail()) << line;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+// The number of status lines the program has written (one each 50 ms of its frame time).
+size_t StatusLines(const VelmoraProcess& process) {
+    const std::string log = ReadFile(process.stdoutPath);
+    size_t count = 0;
+    for (size_t at = log.find(" (Y)"); at != std::string::npos; at = log.find(" (Y)", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class JournalEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(StartXvfb(server, 800, 600)); }
+    void TearDown() override {
+        if (process.pid > 0) {
+            WaitForExit(process, 0);
+        }
+        unsetenv("VELMORA_RECORD");
+        unsetenv("VELMORA_REPLAY");
+        unsetenv("VELMORA_DUMP");
+        unsetenv("VELMORA_DUMP_FRAMES");
+        StopXvfb(server);
+    }
+    // Lets the program run on until it has written count more status lines.
+    void WaitStatusLines(size_t count) {
+        const size_t target = StatusLines(process) + count;
+        for (int waited = 0; waited < StartTimeoutMs && StatusLines(process) < target;
+             waited += 10) {
+            SleepMs(10);
+        }
+        ASSERT_GE(StatusLines(process), target) << "the program stopped writing its status line";
+    }
+    void Key(const char* keysym, bool press, size_t linesAfter) {
+        SendKey(server.display, keysym, press);
+        WaitStatusLines(linesAfter);
+    }
+    // Runs the program on a journal; returns its exit code.
+    int Replay(const std::string& journal, const std::string& dump, bool pressLiveKeys,
+               const std::string& record = "") {
+        setenv("VELMORA_REPLAY", journal.c_str(), 1);
+        setenv("VELMORA_DUMP", dump.c_str(), 1);
+        setenv("VELMORA_DUMP_FRAMES", "30 last", 1);
+        if (!record.empty()) {
+            setenv("VELMORA_RECORD", record.c_str(), 1);
+        }
+        // The journal's config text counts; this one would make another window.
+        EXPECT_TRUE(StartVelmora(process, &server,
+                                 MakeWorkDir("[display]\nWindowWidth=320\nWindowHeight=200\n")));
+        unsetenv("VELMORA_REPLAY");
+        unsetenv("VELMORA_DUMP");
+        unsetenv("VELMORA_DUMP_FRAMES");
+        unsetenv("VELMORA_RECORD");
+        if (pressLiveKeys) {
+            // What a user does to the window while it replays changes nothing.
+            const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+            EXPECT_NE(window, 0u);
+            EXPECT_EQ(GetWindowGeometry(server.display, window).width, 640);
+            for (const char* key : {"Escape", "w", "space", "Shift_L"}) {
+                SendKey(server.display, key, true);
+                MovePointerBy(server.display, 40, 25);
+                PressPointerButton(server.display, 1, true);
+                SendKey(server.display, key, false);
+                PressPointerButton(server.display, 1, false);
+            }
+        }
+        EXPECT_TRUE(WaitForExit(process, ReplayTimeoutMs)) << "the replay did not end";
+        return process.exitCode;
+    }
+
+    XvfbServer server;
+    VelmoraProcess process;
+};
+
+TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
+    const std::string folder = MakeWorkDir("", false);
+    const std::string journal = folder + "/session.vjl";
+    setenv("VELMORA_RECORD", journal.c_str(), 1);
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+    unsetenv("VELMORA_RECORD");
+    ASSERT_NE(WaitForLog(process, "Entering main loop...\n", StartTimeoutMs).find("Entering"),
+              std::string::npos)
+        << ReadFile(process.stderrPath);
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u);
+    // The tour: the cubes fall, sprint, jump, look, pause and resume.
+    WaitStatusLines(20);
+    Key("Shift_L", true, 0);
+    Key("w", true, 10);
+    Key("w", false, 0);
+    Key("Shift_L", false, 4);
+    Key("space", true, 2);
+    Key("space", false, 10);
+    PressPointerButton(server.display, 1, true);
+    MovePointerBy(server.display, 120, -30);
+    PressPointerButton(server.display, 1, false);
+    WaitStatusLines(4);
+    Key("Escape", true, 2);
+    Key("Escape", false, 6);
+    Key("Escape", true, 2);
+    Key("Escape", false, 6);
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+    ASSERT_EQ(process.exitCode, 0) << ReadFile(process.stderrPath);
+    EXPECT_EQ(ReadFile(process.stderrPath), "");
+
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadJournalFile(journal.c_str(), bytes), JournalProblem::NoProblem);
+    JournalContents contents;
+    ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_EQ(contents.windowWidth, 640u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(contents.config), contents.configLength),
+              std::string(Config));
+
+    ASSERT_EQ(Replay(journal, folder + "/first", false), 0) << ReadFile(process.stderrPath);
+    ASSERT_EQ(Replay(journal, folder + "/second", true, folder + "/again.vjl"), 0)
+        << ReadFile(process.stderrPath);
+    const std::string first = ReadFile(folder + "/first/frames.txt");
+    EXPECT_EQ(first, ReadFile(folder + "/second/frames.txt"));
+    // Replayed and recorded again, the session makes the same journal byte for byte.
+    EXPECT_TRUE(ReadFile(journal) == ReadFile(folder + "/again.vjl"));
+    const std::string lastPicture = "/frame-" + std::to_string(contents.frames) + ".png";
+    EXPECT_TRUE(std::filesystem::exists(folder + "/first/frame-30.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/first" + lastPicture));
+    EXPECT_EQ(ReadFile(folder + "/first/frame-30.png"), ReadFile(folder + "/second/frame-30.png"));
+
+    // Every recorded frame, and what the session did in them.
+    const std::vector<DumpedFrame> frames = ReadFrames(folder + "/first/frames.txt");
+    ASSERT_EQ(frames.size(), contents.frames);
+    ASSERT_FALSE(frames.empty());
+    double highest = -1e9;
+    double farthest = 0.0;
+    int pauses = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].frame, i + 1);
+        highest = std::max(highest, frames[i].player[1]);
+        farthest = std::max(farthest, frames[i].player[2]);
+        if (i > 0 && frames[i].state == "paused" && frames[i - 1].state == "running") {
+            ++pauses;
+        }
+    }
+    EXPECT_EQ(pauses, 1) << "one pause, then running on";
+    EXPECT_EQ(frames.back().state, "running");
+    EXPECT_GT(farthest, -2.0) << "the sprint moved the player forward from z = -3";
+    EXPECT_NE(frames.back().yaw, frames.front().yaw) << "the mouse turned the camera";
+    EXPECT_NE(frames.back().hash, frames.front().hash);
+}
+
+TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem) {
+    const std::string folder = MakeWorkDir("", false);
+    std::vector<uint8_t> good;
+    ASSERT_EQ(ReadJournalFile((SourceDirectory() + "/tests/data/tour.vjl").c_str(), good),
+              JournalProblem::NoProblem);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        return folder + "/" + name;
+    };
+    const std::string whole(good.begin(), good.end());
+    std::string unknown = whole;
+    unknown.insert(unknown.size() - 4, 1, '\x7F');
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {folder + "/missing.vjl", "the file cannot be opened"},
+        {folder, "it is not a regular file"},
+        {folder + "/fifo", "it is not a regular file"},
+        {write("cut.vjl", whole.substr(0, whole.size() / 2)), "it ends before its last frame"},
+        {write("magic.vjl", "GIF89a" + whole.substr(6)), "it is not a Velmora journal"},
+        {write("unknown.vjl", unknown), "it holds an event that is unknown or damaged"},
+    };
+    for (const bool display : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + (display ? " with a display" : " without a display"));
+            setenv("VELMORA_REPLAY", c.path.c_str(), 1);
+            ASSERT_TRUE(StartVelmora(process, display ? &server : nullptr, MakeWorkDir(Config)));
+            unsetenv("VELMORA_REPLAY");
+            if (display) {
+                // The box counts once the program has recorded it and it is on the screen; OK
+                // ends the program.
+                Window box = 0;
+                for (int waited = 0; waited < StartTimeoutMs && box == 0; waited += 50) {
+                    if (!RecordedMessageBoxes(process).empty()) {
+                        box = WaitForWindow(server.display, "Error", 10000);
+                    } else {
+                        SleepMs(50);
+                    }
+                }
+                ASSERT_NE(box, 0u) << "no box appeared";
+                PressReturnIn(server.display, box);
+            }
+            ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+            EXPECT_EQ(process.exitCode, 1);
+            const std::string text = "The journal \"" + c.path + "\" cannot be replayed: ";
+            const std::string errors = ReadFile(process.stderrPath);
+            EXPECT_NE(errors.find(text + c.problem), std::string::npos) << errors;
+            if (display) {
+                const std::vector<std::string> boxes = RecordedMessageBoxes(process);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].rfind("Error|" + text + c.problem, 0), 0u) << boxes[0];
+            }
+            EXPECT_EQ(ReadFile(process.stdoutPath), "") << "the program started";
+        }
+    }
+}
+} // namespace
