@@ -13,32 +13,13 @@
 #include "platform/temp_file.h"
 #include "services/app_state.h"
 #include "services/journal_reader.h"
+#include "services/journal_state.h"
 #include "services/journal_writer.h"
 #include "services/settings.h"
 
-namespace {
-// The handle of a replayed input message; the report itself is the journal's next event.
-constexpr RawInputHandle ReplayHandle = -2;
-
-struct JournalRecord {
-    bool recording = false;
-    bool replaying = false;
-    bool ended = false; // the replay has passed its end or stopped fitting the program
-    const char* replayPath = "";
-    std::vector<uint8_t> bytes; // the whole replayed journal
-    JournalContents contents;
-    JournalDecoder cursor;
-    JournalReadings readings;
-    JournalEvent next; // the next event, once decoded
-    bool haveNext = false;
-    uint64_t frame = 0;
-    uint64_t lastClock = 0;
-    uint64_t lastTick = 0;
-    wchar_t configCopy[4096] = {}; // the replay's config text as a file; empty when none
-};
-
 JournalRecord Journal;
 
+namespace {
 // Reads config.ini as the settings will: a regular file, its first megabyte.
 std::vector<uint8_t> ReadConfigText() {
     std::vector<uint8_t> text;
@@ -68,9 +49,9 @@ bool IsInformational(JournalEventKind kind) {
     return kind == JournalClose || kind == JournalFocus || kind == JournalQuit;
 }
 
-// The next event of the replay that the program reads, past the events it only notes
-// (which a replay that is also recorded passes on to its own journal).
-const JournalEvent* PeekReplay() {
+} // namespace
+
+const JournalEvent* PeekReplayEvent() {
     while (!Journal.ended) {
         if (!Journal.haveNext) {
             if (!DecodeJournalEvent(Journal.cursor, Journal.readings, &Journal.next)) {
@@ -90,6 +71,7 @@ const JournalEvent* PeekReplay() {
     return nullptr;
 }
 
+namespace {
 const wchar_t* KindName(JournalEventKind kind) {
     switch (kind) {
     case JournalFrame:
@@ -121,17 +103,17 @@ const wchar_t* KindName(JournalEventKind kind) {
 // program that reads differently. The replay stops with an error; reads give nothing more.
 void Diverge(JournalEventKind wanted, JournalEventKind found) {
     Journal.ended = true;
+    Journal.quitCode = 1;
     ReportJournalProblem(Journal.replayPath, L"it does not fit this program: in frame " +
                                                  std::to_wstring(Journal.frame) +
                                                  L" the program reads " + KindName(wanted) +
                                                  L" where the journal holds " + KindName(found));
-    PostQuit(1);
 }
 
-// Takes the replay's next event, which must be of the kind the program reads; null after
-// the end (the program then reads nothing new).
-const JournalEvent* TakeReplay(JournalEventKind kind) {
-    const JournalEvent* event = PeekReplay();
+} // namespace
+
+const JournalEvent* TakeReplayEvent(JournalEventKind kind) {
+    const JournalEvent* event = PeekReplayEvent();
     if (event == nullptr) {
         return nullptr;
     }
@@ -150,12 +132,13 @@ const JournalEvent* TakeReplay(JournalEventKind kind) {
     return event;
 }
 
-void Record(const JournalEvent& event) {
+void RecordJournalEvent(const JournalEvent& event) {
     if (Journal.recording && !Journal.replaying) {
         AppendJournalEvent(event);
     }
 }
 
+namespace {
 int OpenReplay(const char* path) {
     Journal.replayPath = path;
     JournalProblem problem = ReadJournalFile(path, Journal.bytes);
@@ -215,7 +198,7 @@ void JournalBeginFrame() {
     if (!Journal.replaying || Journal.ended) {
         return;
     }
-    const JournalEvent* event = PeekReplay();
+    const JournalEvent* event = PeekReplayEvent();
     if (event != nullptr && event->kind == JournalFrame) {
         Journal.haveNext = false;
     } else if (event != nullptr && event->kind != JournalEnd) {
@@ -223,7 +206,7 @@ void JournalBeginFrame() {
     }
     // The last recorded frame takes the quit message in its drain, so the loop ends after it.
     if (Journal.frame >= Journal.contents.frames) {
-        PostQuit(0);
+        Journal.quitDue = true;
     }
 }
 
@@ -250,48 +233,6 @@ uint64_t JournalFrameNumber() {
     return Journal.frame;
 }
 
-void JournalWindowMessage(uint32_t message) {
-    if (message == WindowMessageClose) {
-        Record(MakeJournalEvent(JournalClose));
-    } else if (message == WindowMessageSetFocus || message == WindowMessageKillFocus) {
-        JournalEvent event = MakeJournalEvent(JournalFocus);
-        event.values[0] = message == WindowMessageSetFocus ? 1 : 0;
-        Record(event);
-    }
-}
-
-bool JournalPeekMessage(WindowMessage* message) {
-    if (!Journal.replaying) {
-        if (!PeekWindowMessage(message)) {
-            return false;
-        }
-        if (message->message == WindowMessageQuit) {
-            JournalEvent event = MakeJournalEvent(JournalQuit);
-            event.values[0] = static_cast<uint64_t>(static_cast<int64_t>(message->wParam));
-            Record(event);
-        }
-        return true;
-    }
-    const JournalEvent* event = PeekReplay();
-    if (event != nullptr && event->kind == JournalInputReport) {
-        *message = WindowMessage{MainWindow, WindowMessageInput, 0, ReplayHandle};
-        return true;
-    }
-    // Live messages still reach the window (painting, closing), but not the live devices'
-    // input: neither raw reports nor the keyboard and mouse messages made from them.
-    WindowMessage live;
-    while (PeekWindowMessage(&live)) {
-        const uint32_t m = live.message;
-        const bool keyboard = m >= 0x0100 && m <= 0x0109;
-        const bool mouse = m >= 0x0200 && m <= 0x020E;
-        if (m != WindowMessageInput && !keyboard && !mouse) {
-            *message = live;
-            return true;
-        }
-    }
-    return false;
-}
-
 uint32_t JournalReadRawInputReport(RawInputHandle handle, void* data, uint32_t* size,
                                    uint32_t headerSize) {
     if (!Journal.replaying) {
@@ -301,11 +242,11 @@ uint32_t JournalReadRawInputReport(RawInputHandle handle, void* data, uint32_t* 
             JournalEvent event = MakeJournalEvent(JournalInputReport);
             event.reportBytes = result;
             std::memcpy(event.report, data, result);
-            Record(event);
+            RecordJournalEvent(event);
         }
         return result;
     }
-    const JournalEvent* event = PeekReplay();
+    const JournalEvent* event = PeekReplayEvent();
     if (handle != ReplayHandle || event == nullptr || event->kind != JournalInputReport ||
         size == nullptr || headerSize != sizeof(RawInputHeader)) {
         return RawInputReadFailed;
@@ -320,7 +261,7 @@ uint32_t JournalReadRawInputReport(RawInputHandle handle, void* data, uint32_t* 
     }
     const uint32_t bytes = event->reportBytes;
     std::memcpy(data, event->report, bytes);
-    TakeReplay(JournalInputReport);
+    TakeReplayEvent(JournalInputReport);
     return bytes;
 }
 
@@ -332,7 +273,7 @@ Status JournalReadGamepadState(uint32_t userIndex, GamepadState* state) {
             event.slot = userIndex;
             event.status = status;
             event.pad = status == StatusOk ? *state : GamepadState{};
-            Record(event);
+            RecordJournalEvent(event);
         }
         return status;
     }
@@ -340,13 +281,13 @@ Status JournalReadGamepadState(uint32_t userIndex, GamepadState* state) {
         return StatusInvalidArgument;
     }
     *state = GamepadState{};
-    const JournalEvent* event = PeekReplay();
+    const JournalEvent* event = PeekReplayEvent();
     if (event != nullptr && event->kind == JournalGamepad && event->slot != userIndex) {
         // Another slot's state: the program polls in another order than the recording did.
         Diverge(JournalGamepad, JournalEnd);
         return GamepadNotConnected;
     }
-    event = TakeReplay(JournalGamepad);
+    event = TakeReplayEvent(JournalGamepad);
     if (event == nullptr) {
         return GamepadNotConnected;
     }
@@ -356,7 +297,7 @@ Status JournalReadGamepadState(uint32_t userIndex, GamepadState* state) {
 
 int32_t JournalProcessClockMs() {
     if (Journal.replaying) {
-        if (const JournalEvent* event = TakeReplay(JournalClock)) {
+        if (const JournalEvent* event = TakeReplayEvent(JournalClock)) {
             Journal.lastClock = event->values[0];
         }
         return static_cast<int32_t>(static_cast<int64_t>(Journal.lastClock));
@@ -364,13 +305,13 @@ int32_t JournalProcessClockMs() {
     const int32_t reading = ProcessClockMs();
     JournalEvent event = MakeJournalEvent(JournalClock);
     event.values[0] = static_cast<uint64_t>(static_cast<int64_t>(reading));
-    Record(event);
+    RecordJournalEvent(event);
     return reading;
 }
 
 uint64_t JournalTickCountMs() {
     if (Journal.replaying) {
-        if (const JournalEvent* event = TakeReplay(JournalTick)) {
+        if (const JournalEvent* event = TakeReplayEvent(JournalTick)) {
             Journal.lastTick = event->values[0];
         }
         return Journal.lastTick;
@@ -378,7 +319,7 @@ uint64_t JournalTickCountMs() {
     const uint64_t reading = TickCountMs();
     JournalEvent event = MakeJournalEvent(JournalTick);
     event.values[0] = reading;
-    Record(event);
+    RecordJournalEvent(event);
     return reading;
 }
 
@@ -387,7 +328,7 @@ namespace {
 template <typename LiveRead>
 bool JournalReading(JournalEventKind kind, uint64_t* outputs[], int count, LiveRead live) {
     if (Journal.replaying) {
-        const JournalEvent* event = TakeReplay(kind);
+        const JournalEvent* event = TakeReplayEvent(kind);
         if (event == nullptr || !event->ok) {
             return false;
         }
@@ -401,7 +342,7 @@ bool JournalReading(JournalEventKind kind, uint64_t* outputs[], int count, LiveR
     for (int i = 0; event.ok && i < count; ++i) {
         event.values[i] = *outputs[i];
     }
-    Record(event);
+    RecordJournalEvent(event);
     return event.ok;
 }
 } // namespace
