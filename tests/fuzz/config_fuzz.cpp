@@ -8,11 +8,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/process_stats.h"
 #include "services/cpu_usage_sampler.h"
+#include "services/journal.h"
 #include "services/settings.h"
 
 // The records the program builds before its entry, as far as settings reach.
 CpuUsageSampler CpuUsage;
+
+// The CPU sampler reads through the journal; here without one, straight from the test
+// implementation of the process statistics.
+uint64_t JournalTickCountMs() {
+    return TickCountMs();
+}
+bool JournalReadSystemTimes(uint64_t* idle, uint64_t* kernel, uint64_t* user) {
+    return ReadSystemTimes(idle, kernel, user);
+}
+bool JournalReadProcessTimes(uint64_t* kernel, uint64_t* user) {
+    return ReadProcessTimes(kernel, user);
+}
 
 // The window service's desktop size, fixed, so full-screen files need no display.
 ScreenRect DesktopRect() {
