@@ -11,10 +11,16 @@ if(VELMORA_WINDOWS_EXE)
     LIBS velmora_e2e_harness)
   target_compile_definitions(windows_frame_e2e PRIVATE VELMORA_FRAME_DISPLAY_KEYS="Borderless=1\\n"
                             VELMORA_FRAME_SLOWNESS=5)
+  # The kept tour journal replayed by both builds.
+  velmora_test(NAME windows_journal_e2e LABEL wine
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_parity_test.cpp
+    LIBS velmora_e2e_harness)
+  target_compile_definitions(windows_journal_e2e PRIVATE
+    VELMORA_LINUX_BINARY="$<TARGET_FILE:velmora>")
   # Making the Wine prefix takes a minute on a busy machine: a test of its own, before the others.
   add_test(NAME wine_prefix COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine)
   set_tests_properties(wine_prefix PROPERTIES LABELS wine FIXTURES_SETUP wine_prefix
                        ENVIRONMENT "VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-  set_tests_properties(windows_e2e windows_frame_e2e PROPERTIES FIXTURES_REQUIRED wine_prefix
+  set_tests_properties(windows_e2e windows_frame_e2e windows_journal_e2e PROPERTIES FIXTURES_REQUIRED wine_prefix
     ENVIRONMENT "VELMORA_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/windows;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY=${VELMORA_WINDOWS_EXE};VELMORA_LAUNCHER=${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine;VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
 endif()
