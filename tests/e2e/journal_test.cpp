@@ -253,4 +253,19 @@ TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem
         }
     }
 }
+TEST_F(JournalEndToEnd, AJournalThatCannotBeMadeLeavesTheProgramRunning) {
+    const std::string path = MakeWorkDir("", false) + "/no/such/folder/session.vjl";
+    setenv("VELMORA_RECORD", path.c_str(), 1);
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+    unsetenv("VELMORA_RECORD");
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u);
+    WaitStatusLines(3);
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_EQ(ReadFile(process.stderrPath),
+              "Velmora: the journal " + path + " cannot be created; nothing is recorded.\n");
+    EXPECT_NE(ReadFile(process.stdoutPath).find("Main loop terminated!"), std::string::npos);
+}
 } // namespace

@@ -15,6 +15,8 @@
 #include "unit/temp_folder.h"
 
 #ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -262,4 +264,37 @@ TEST(JournalFile, AJournalThatCannotBeWrittenIsNotStarted) {
     FinishJournalWriter();
     std::filesystem::remove_all(folder);
 }
+
+#ifndef _WIN32
+TEST(JournalFile, AWriteThatFailsMidwayStopsTheRecordingOnly) {
+    // A file size limit makes the worker's writes fail once the file has 20000 bytes, as a
+    // full disk would (the signal such a write raises is ignored, as it is for any file).
+    const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string path = (folder / "full.vjl").string();
+    ASSERT_TRUE(StartJournalWriter(path.c_str(), nullptr, 0));
+    for (const JournalEvent& event : SampleEvents(5000)) {
+        if (event.kind == JournalFrame) {
+            BeginJournalWriterFrame();
+        } else {
+            AppendJournalEvent(event);
+        }
+    }
+    FinishJournalWriter();
+    EXPECT_FALSE(JournalWriterActive());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    // What reached the file before the failure, and no end: a replay refuses it.
+    const std::vector<uint8_t> bytes = ReadAll(path);
+    EXPECT_LE(bytes.size(), 20000u);
+    JournalContents contents;
+    EXPECT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::Truncated);
+    std::filesystem::remove_all(folder);
+}
+#endif
 } // namespace
