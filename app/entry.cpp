@@ -43,13 +43,14 @@ bool DrainMessages(WindowMessage& message) {
 } // namespace
 
 int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showCommand) {
-    // Nothing observable: the shader stage later takes these results in its own order.
-    PrecompileShaders();
-    GameState = GameStarting;
-    // A journal that cannot be replayed ends the run before anything else happens.
+    // A journal that cannot be replayed ends the run before anything else happens, while no
+    // other thread runs (the error box may fork the process).
     if (const int code = OpenJournal(); code != 0) {
         return code;
     }
+    // Nothing observable: the shader stage later takes these results in its own order.
+    PrecompileShaders();
+    GameState = GameStarting;
     LoadSettings();
     JournalSettingsLoaded(Settings.WindowWidth, Settings.WindowHeight);
     if (Settings.Debug) {
