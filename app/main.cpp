@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/entry.h"
 #include "app/frame_dump.h"
 #include "platform/shader_compiler.h"
@@ -6,8 +9,14 @@
 int main() {
     const int code = WinMain(nullptr, nullptr, "", ShowCommandNormal);
     // A start-up that ended before the shader stage leaves the precompiling worker to finish.
-    ReleaseShaderCompiler();
+    const bool compilerReleased = ReleaseShaderCompiler();
     CloseFrameDump();
     CloseJournal();
+    if (!compilerReleased) {
+        // A compilation past its time limit still runs: the process ends without the
+        // destructors of the libraries it uses.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

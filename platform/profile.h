@@ -13,6 +13,12 @@
 // gives the default.
 #include <cstdint>
 
+// Keeps a file's text from here to ReleaseProfileFile: reads of that file use the text read
+// by this call, so many keys cost one open and one decode. Where the platform's profile
+// functions keep their own cache, these do nothing.
+void HoldProfileFile(const wchar_t* file);
+void ReleaseProfileFile();
+
 // Reads a key's text (its first 31 characters) as an integer: optional white space, an
 // optional sign, then decimal digits; reading stops at the first other character, and a
 // value without digits reads as 0. An empty value gives the default. Values beyond the

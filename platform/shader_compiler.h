@@ -55,8 +55,10 @@ struct ShaderCompileRequest {
 // first call starts a worker.
 void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count);
 // Waits for the worker, frees its unused results and the compiler that the compilations
-// share; the next compilation creates the compiler again.
-void ReleaseShaderCompiler();
+// share; the next compilation creates the compiler again. False when a compilation ran past
+// its time limit and its thread is still running: the process must then end without running
+// the destructors of the libraries that thread uses (std::_Exit).
+bool ReleaseShaderCompiler();
 void ReleaseCompiledShader(CompiledShader* code);
 
 // Shader objects from compiled code of the matching stage; 0x80070057 for code of another

@@ -90,6 +90,8 @@ double ParseLeadingDouble(const wchar_t* text) {
 }
 
 void LoadSettings() {
+    // Every key below comes from one reading of the file.
+    HoldProfileFile(ConfigFilePath);
     Settings.Fullscreen = ReadBool(L"display", L"Fullscreen", 0);
     if (Settings.Fullscreen) {
         const ScreenRect desktop = DesktopRect();
@@ -140,5 +142,6 @@ void LoadSettings() {
     Settings.kJump = ReadKeyCode(L"kJump", L"0x20");
     Settings.kAction = ReadKeyCode(L"kAction", L"0x45");
 
+    ReleaseProfileFile();
     CpuUsage.PrefillHistory();
 }

@@ -160,13 +160,37 @@ Found FindKey(const std::wstring& text, std::wstring_view section, std::wstring_
     return Found::No;
 }
 
+// The file held by HoldProfileFile, decoded once.
+struct HeldProfile {
+    bool held = false;
+    std::wstring file;
+    bool readable = false;
+    std::wstring text;
+};
+HeldProfile Held;
+
+// A file's decoded text: the held one, or the file read into scratch; null when it cannot be
+// read.
+const std::wstring* ProfileText(const wchar_t* file, std::wstring& scratch) {
+    if (Held.held && Held.file == file) {
+        return Held.readable ? &Held.text : nullptr;
+    }
+    std::string bytes;
+    if (!ReadRegularFile(file, &bytes)) {
+        return nullptr;
+    }
+    scratch = DecodeProfileText(bytes);
+    return &scratch;
+}
+
 // A key's value, with matching quotes removed; false when the file, the section, the key or
 // its value is missing.
 bool FindValue(const wchar_t* section, const wchar_t* key, const wchar_t* file,
                std::wstring* value) {
-    std::string bytes;
-    if (section == nullptr || key == nullptr || file == nullptr || !ReadRegularFile(file, &bytes) ||
-        FindKey(DecodeProfileText(bytes), section, key, value) != Found::WithValue) {
+    std::wstring scratch;
+    const std::wstring* text = file != nullptr ? ProfileText(file, scratch) : nullptr;
+    if (section == nullptr || key == nullptr || text == nullptr ||
+        FindKey(*text, section, key, value) != Found::WithValue) {
         return false;
     }
     if (value->size() >= 2 && (value->front() == L'"' || value->front() == L'\'') &&
@@ -183,6 +207,24 @@ const wchar_t* SkipSpace(const wchar_t* text) {
     return text;
 }
 } // namespace
+
+void HoldProfileFile(const wchar_t* file) {
+    Held = HeldProfile{};
+    if (file == nullptr) {
+        return;
+    }
+    std::string bytes;
+    Held.readable = ReadRegularFile(file, &bytes);
+    if (Held.readable) {
+        Held.text = DecodeProfileText(bytes);
+    }
+    Held.file = file;
+    Held.held = true;
+}
+
+void ReleaseProfileFile() {
+    Held = HeldProfile{};
+}
 
 int32_t ReadProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                        const wchar_t* file) {

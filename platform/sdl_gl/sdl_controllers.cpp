@@ -1,39 +1,110 @@
 #include "platform/sdl_gl/sdl_controllers.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
-// The community's whole collection is well under a megabyte; anything far larger is not a
-// mapping file, and SDL would read it into memory at once.
-constexpr off_t MappingFileLimit = 16 * 1024 * 1024;
+// The community's whole collection is well under a megabyte; a larger file is not read.
+constexpr off_t MappingFileLimit = 2 * 1024 * 1024;
+// SDL adds each mapping after a search of those it has, so its time grows with the square of
+// their number: 2048 take about a tenth of a second, more than twice the community's lines for
+// any one platform. Further mappings in the file are passed over.
+constexpr size_t MappingLimit = 2048;
+
+// What SDL's own file reader takes: a line whose "platform:" field names this platform,
+// compared without regard to case.
+bool ForThisPlatform(std::string_view line) {
+    constexpr std::string_view Field = "platform:";
+    const size_t at = line.find(Field);
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = line.substr(at + Field.size());
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view platform = SDL_GetPlatform();
+    const std::string_view named = rest.substr(0, comma);
+    return named.size() == platform.size() &&
+           SDL_strncasecmp(named.data(), platform.data(), platform.size()) == 0;
+}
+
+// Reads the whole file from a descriptor; false on a read error.
+bool ReadAll(int fd, std::string& text) {
+    size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            text.resize(text.size() + 65536);
+        }
+        const ssize_t n = read(fd, text.data() + filled, text.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0 || filled + static_cast<size_t>(n) > static_cast<size_t>(MappingFileLimit)) {
+            text.resize(
+                std::min(filled + static_cast<size_t>(n), static_cast<size_t>(MappingFileLimit)));
+            return true;
+        }
+        filled += static_cast<size_t>(n);
+    }
+}
 
 // Opened without blocking and checked on the open descriptor, so a pipe or device that takes
-// the file's name can neither stall the start nor be read.
+// the file's name can neither stall the start nor be read. The lines are sorted out here in
+// one pass (this platform's, the last line of each controller, at most MappingLimit
+// controllers) so that SDL adds each mapping once.
 void AddMappingFile() {
     const int fd = open(ControllerMappingFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MappingFileLimit) {
-        close(fd);
+    std::string text;
+    const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_size <= MappingFileLimit && ReadAll(fd, text);
+    close(fd);
+    if (!read) {
         return;
     }
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        close(fd);
-        return;
+    std::unordered_map<std::string_view, std::string_view> lineOf; // by controller GUID
+    std::vector<std::string_view> order;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!ForThisPlatform(line)) {
+            continue;
+        }
+        const std::string_view guid = line.substr(0, line.find(','));
+        // A later line for the same controller replaces the earlier one, as in SDL.
+        if (auto found = lineOf.find(guid); found != lineOf.end()) {
+            found->second = line;
+        } else if (order.size() < MappingLimit) {
+            lineOf.emplace(guid, line);
+            order.push_back(guid);
+        }
     }
-    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
-    if (stream == nullptr) {
-        std::fclose(file);
-        return;
+    // Lines SDL cannot parse are skipped by it.
+    std::string mapping;
+    for (const std::string_view guid : order) {
+        mapping.assign(lineOf[guid]);
+        SDL_GameControllerAddMapping(mapping.c_str());
     }
-    // Lines SDL cannot parse are skipped; the count of those it added is of no use here.
-    SDL_GameControllerAddMappingsFromRW(stream, 1);
 }
 } // namespace
 

@@ -3,21 +3,28 @@
 // per stage. Programs are bound through one program pipeline object.
 #include "platform/shader_compiler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <epoxy/gl.h>
 #include <shaderc/shaderc.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include "platform/sdl_gl/bounded_thread.h"
 #include "platform/sdl_gl/errno_status.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
+#include "platform/sdl_gl/shader_source_limits.h"
 #include "platform/sdl_gl/wide_text.h"
 
 enum class ShaderStage : uint8_t { Vertex, Pixel };
@@ -70,6 +77,12 @@ GLuint Pipeline = 0;
 // The semantic decoration that glslang writes with the HLSL-functionality option.
 constexpr SpvDecoration UserSemanticDecoration = static_cast<SpvDecoration>(5635);
 
+// No real shader file comes near this; a larger one is refused before it is read.
+constexpr off_t SourceLimit = 1 << 20;
+
+// Only a regular file is read, opened without blocking (a FIFO of that name cannot hold the
+// start), and only up to the limit: a folder, FIFO or device is refused as the platform
+// refuses to read a folder as a file, a larger file as too large.
 Status ReadSourceFile(const wchar_t* path, std::string* source) {
     char utf8Path[1024];
     WideToUtf8(path, utf8Path, sizeof utf8Path);
@@ -78,17 +91,38 @@ Status ReadSourceFile(const wchar_t* path, std::string* source) {
             *c = '/';
         }
     }
-    std::FILE* file = std::fopen(utf8Path, "rb");
-    if (file == nullptr) {
+    const int fd = open(utf8Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         return StatusFromErrno(errno);
     }
-    char chunk[4096];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        source->append(chunk, read);
+    struct stat info {};
+    int error = 0;
+    if (fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EACCES;
+    } else if (info.st_size > SourceLimit) {
+        error = EFBIG;
     }
-    const int error = std::ferror(file) != 0 ? errno : 0;
-    std::fclose(file);
+    char chunk[4096];
+    while (error == 0) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        source->append(chunk, static_cast<size_t>(n));
+        // A file that grows while it is read is held to the same limit.
+        if (source->size() > static_cast<size_t>(SourceLimit)) {
+            error = EFBIG;
+        }
+    }
+    close(fd);
     return error != 0 ? StatusFromErrno(error) : StatusOk;
 }
 
@@ -239,18 +273,25 @@ void ReturnFreedMemory() {
     malloc_trim(0);
 }
 
-// Compiles one entry point of a source to SPIR-V; the compiler is created by the first call.
-Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage stage,
-                     const char* entryPoint, CompiledShader** code) {
-    if (Compiler == nullptr) {
-        Compiler = shaderc_compiler_initialize();
-        if (Compiler == nullptr) {
-            return StatusOutOfMemory;
-        }
-    }
+// What the compiler's recursive parser is given at most: the preprocessed source's size and
+// its deepest nesting of brackets. Real shaders stay far below both.
+constexpr size_t PreprocessedLimit = 4u << 20;
+constexpr int NestingLimit = 256;
+// Tokens a source may become once its macros are expanded.
+constexpr uint64_t ExpandedTokenLimit = 1u << 20;
+// The stack of a compiling thread, and how long a compilation may take. The worker's results
+// are waited for as long, then the stage compiles on its own.
+constexpr size_t CompileStackBytes = size_t{512} << 20;
+constexpr int64_t CompileTimeLimitMs = 10000;
+
+std::mutex CompilerCreation;
+// A compilation ran past its time and its thread was left running.
+bool CompileLeftRunning = false;
+
+shaderc_compile_options_t CompileOptions() {
     shaderc_compile_options_t options = shaderc_compile_options_initialize();
     if (options == nullptr) {
-        return StatusOutOfMemory;
+        return nullptr;
     }
     shaderc_compile_options_set_source_language(options, shaderc_source_language_hlsl);
     // Keeps each input's semantic readable, so layouts bind by semantic.
@@ -258,18 +299,55 @@ Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage
     // Optimisation would strip the names and semantics the reflection reads.
     shaderc_compile_options_set_optimization_level(options, shaderc_optimization_level_zero);
     shaderc_compile_options_set_auto_bind_uniforms(options, true);
+    return options;
+}
+
+// Compiles one entry point of a source to SPIR-V; the compiler is created by the first call.
+// A source whose brackets nest too deeply or whose macros would expand too far is refused
+// before the compiler sees it; then it is preprocessed, and what the parser would get is
+// checked again.
+Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage stage,
+                     const char* entryPoint, CompiledShader** code) {
+    if (NestingDepth(source) > NestingLimit ||
+        ExpandedTokenEstimate(source, ExpandedTokenLimit + 1) > ExpandedTokenLimit) {
+        return StatusFail;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(CompilerCreation);
+        if (Compiler == nullptr) {
+            Compiler = shaderc_compiler_initialize();
+            if (Compiler == nullptr) {
+                return StatusOutOfMemory;
+            }
+        }
+    }
+    shaderc_compile_options_t options = CompileOptions();
+    if (options == nullptr) {
+        return StatusOutOfMemory;
+    }
     char fileName[1024];
     WideToUtf8(path, fileName, sizeof fileName);
-    shaderc_compilation_result_t result = shaderc_compile_into_spv(
-        Compiler, source.data(), source.size(),
-        stage == ShaderStage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader, fileName,
-        entryPoint, options);
+    const shaderc_shader_kind kind =
+        stage == ShaderStage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader;
+    shaderc_compilation_result_t preprocessed = shaderc_compile_into_preprocessed_text(
+        Compiler, source.data(), source.size(), kind, fileName, entryPoint, options);
+    shaderc_compilation_result_t result = nullptr;
+    if (preprocessed != nullptr &&
+        shaderc_result_get_compilation_status(preprocessed) == shaderc_compilation_status_success &&
+        shaderc_result_get_length(preprocessed) <= PreprocessedLimit &&
+        NestingDepth(std::string_view(shaderc_result_get_bytes(preprocessed),
+                                      shaderc_result_get_length(preprocessed))) <= NestingLimit) {
+        result = shaderc_compile_into_spv(Compiler, shaderc_result_get_bytes(preprocessed),
+                                          shaderc_result_get_length(preprocessed), kind, fileName,
+                                          entryPoint, options);
+    }
     shaderc_compile_options_release(options);
 
     Status status = StatusOk;
-    if (result == nullptr) {
+    if (preprocessed == nullptr) {
         status = StatusOutOfMemory;
-    } else if (shaderc_result_get_compilation_status(result) !=
+    } else if (result == nullptr ||
+               shaderc_result_get_compilation_status(result) !=
                    shaderc_compilation_status_success ||
                EntryPointMissing(result) || shaderc_result_get_length(result) % 4 != 0) {
         status = StatusFail;
@@ -283,6 +361,47 @@ Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage
     if (result != nullptr) {
         shaderc_result_release(result);
     }
+    if (preprocessed != nullptr) {
+        shaderc_result_release(preprocessed);
+    }
+    return status;
+}
+
+// One compilation on a thread of its own. Owned by the caller while the thread runs in time;
+// left to the thread (never freed) when it does not.
+struct BoundedCompile {
+    std::string source;
+    std::wstring path;
+    ShaderStage stage = ShaderStage::Vertex;
+    std::string entryPoint;
+    CompiledShader* code = nullptr;
+    Status status = StatusFail;
+};
+
+void* RunBoundedCompile(void* argument) {
+    auto* compile = static_cast<BoundedCompile*>(argument);
+    compile->status = CompileSource(compile->source, compile->path.c_str(), compile->stage,
+                                    compile->entryPoint.c_str(), &compile->code);
+    return nullptr;
+}
+
+// Compiles with the stack and time a compilation may have; past the time it is a failed
+// compilation, and the thread is left to end on its own.
+Status CompileBounded(const std::string& source, const wchar_t* path, ShaderStage stage,
+                      const char* entryPoint, CompiledShader** code) {
+    auto* compile = new BoundedCompile{source, path, stage, entryPoint, nullptr, StatusFail};
+    BoundedThread thread;
+    if (!StartBoundedThread(thread, RunBoundedCompile, compile, CompileStackBytes)) {
+        delete compile;
+        return StatusOutOfMemory;
+    }
+    if (!JoinBoundedThread(thread, CompileTimeLimitMs)) {
+        CompileLeftRunning = true;
+        return StatusFail; // compile stays with the thread
+    }
+    *code = compile->code;
+    const Status status = compile->status;
+    delete compile;
     return status;
 }
 
@@ -298,22 +417,27 @@ struct PrecompiledShader {
 };
 
 // The worker and its results; the worker writes them, and only the thread that joined it
-// reads them. A process that ends without a shader stage still waits for the worker.
+// reads them. A process that ends without a shader stage still waits for the worker, as long
+// as a compilation may take. A worker that runs past that is left alone with its results and
+// the compiler, which are then never touched again.
 struct PrecompileRecord {
-    std::thread worker;
-    std::vector<PrecompiledShader> results;
+    BoundedThread worker;
+    bool abandoned = false;
+    std::unique_ptr<std::vector<PrecompiledShader>> results =
+        std::make_unique<std::vector<PrecompiledShader>>();
     PrecompileRecord() = default;
     PrecompileRecord(const PrecompileRecord&) = delete;
     PrecompileRecord& operator=(const PrecompileRecord&) = delete;
     ~PrecompileRecord() {
-        if (worker.joinable()) {
-            worker.join();
+        if (!JoinBoundedThread(worker, CompileTimeLimitMs) || abandoned) {
+            // Still in use by the worker, which the process's end stops.
+            static_cast<void>(results.release());
         }
     }
 } Precompile;
 
-void RunPrecompile() {
-    for (PrecompiledShader& ahead : Precompile.results) {
+void* RunPrecompile(void*) {
+    for (PrecompiledShader& ahead : *Precompile.results) {
         ShaderStage stage = ShaderStage::Vertex;
         if (!ProfileStage(ahead.profile.c_str(), &stage)) {
             continue;
@@ -324,19 +448,24 @@ void RunPrecompile() {
                                          ahead.entryPoint.c_str(), &ahead.code);
         }
     }
+    return nullptr;
 }
 
-void JoinPrecompile() {
-    if (Precompile.worker.joinable()) {
-        Precompile.worker.join();
+// Waits for the worker as long as a compilation may take; false when it is abandoned.
+bool JoinPrecompile() {
+    if (!Precompile.abandoned && !JoinBoundedThread(Precompile.worker, CompileTimeLimitMs)) {
+        Precompile.abandoned = true;
     }
+    return !Precompile.abandoned;
 }
 
 // The worker's result for this compilation when it compiled exactly this source.
 PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint, const char* profile,
                                    const std::string& source) {
-    JoinPrecompile();
-    for (PrecompiledShader& ahead : Precompile.results) {
+    if (!JoinPrecompile()) {
+        return nullptr;
+    }
+    for (PrecompiledShader& ahead : *Precompile.results) {
         if (ahead.sourceRead && ahead.path == path && ahead.entryPoint == entryPoint &&
             ahead.profile == profile && ahead.source == source) {
             return &ahead;
@@ -347,7 +476,7 @@ PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint, 
 } // namespace
 
 void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count) {
-    if (Precompile.worker.joinable() || !Precompile.results.empty()) {
+    if (Precompile.worker.running || Precompile.abandoned || !Precompile.results->empty()) {
         return;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -355,9 +484,9 @@ void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count) {
         ahead.path = requests[i].path;
         ahead.entryPoint = requests[i].entryPoint;
         ahead.profile = requests[i].profile;
-        Precompile.results.push_back(std::move(ahead));
+        Precompile.results->push_back(std::move(ahead));
     }
-    Precompile.worker = std::thread(RunPrecompile);
+    StartBoundedThread(Precompile.worker, RunPrecompile, nullptr, CompileStackBytes);
 }
 
 Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const char* profile,
@@ -379,21 +508,25 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
         ahead->sourceRead = false; // taken
         return ahead->status;
     }
-    return CompileSource(source, path, stage, entryPoint, code);
+    return CompileBounded(source, path, stage, entryPoint, code);
 }
 
-void ReleaseShaderCompiler() {
-    JoinPrecompile();
-    for (PrecompiledShader& ahead : Precompile.results) {
+bool ReleaseShaderCompiler() {
+    // A thread left running keeps its results and the compiler.
+    if (!JoinPrecompile() || CompileLeftRunning) {
+        return false;
+    }
+    for (PrecompiledShader& ahead : *Precompile.results) {
         ReleaseCompiledShader(ahead.code);
     }
-    Precompile.results.clear();
-    Precompile.results.shrink_to_fit();
+    Precompile.results->clear();
+    Precompile.results->shrink_to_fit();
     if (Compiler != nullptr) {
         shaderc_compiler_release(Compiler);
         Compiler = nullptr;
     }
     ReturnFreedMemory();
+    return true;
 }
 
 void ReleaseCompiledShader(CompiledShader* code) {

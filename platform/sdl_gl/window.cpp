@@ -2,8 +2,10 @@
 #include "platform/sdl_gl/wide_text.h"
 #include "platform/sdl_gl/x11_backlog.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cwchar>
+#include <initializer_list>
 
 struct PlatformWindow {
     SDL_Window* sdl = nullptr;
@@ -32,6 +34,26 @@ struct WindowSystem {
 };
 
 WindowSystem Windows;
+
+// Set by SIGINT, SIGTERM or SIGHUP: the next drain asks the window to close, as its close box
+// does, so the program ends with its usual shutdown and exit code.
+volatile sig_atomic_t CloseSignalled = 0;
+
+void RequestCloseFromSignal(int) {
+    CloseSignalled = 1;
+}
+
+// Once the window exists. Each handler lasts for one signal: a second one (the program stuck
+// in a long stage) ends the process at once, as it would without the handler.
+void InstallCloseSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestCloseFromSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 const WindowClassEntry* FindClass(const wchar_t* name) {
     for (int i = 0; i < Windows.classCount; ++i) {
@@ -98,9 +120,16 @@ void ApplyGlFramebufferAttributes() {
 } // namespace
 
 void ApplySdlHints() {
-    // Ctrl+C in the terminal keeps ending the process as usual.
+    // SDL installs no signal handlers: the window service has its own, which close the window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Without a session bus, the desktop-bus library SDL loads would search PATH for
+    // dbus-launch and start it (a file of that name in the working folder, through an empty
+    // PATH entry); the program needs no bus, so autolaunching is switched off for it.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || bus[0] == '\0') {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
 }
 
 bool EnsureSdlVideo() {
@@ -155,6 +184,7 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     SDL_ShowWindow(sdl);
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
     window = PlatformWindow{sdl, windowClass->procedure, false};
+    InstallCloseSignals();
     return &window;
 }
 
@@ -190,6 +220,14 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
 }
 
 bool PeekWindowMessage(WindowMessage* message) {
+    if (CloseSignalled != 0) {
+        CloseSignalled = 0;
+        WindowHandle latest = LatestPlatformWindow();
+        if (latest != nullptr && !latest->destroyed) {
+            *message = WindowMessage{latest, WindowMessageClose, 0, 0};
+            return true;
+        }
+    }
     if (TakePendingSdlInputMessage(message)) {
         return true;
     }

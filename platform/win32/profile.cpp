@@ -7,6 +7,10 @@
 // Needs the types of windows.h.
 #include <shlwapi.h>
 
+// The system's profile functions keep their own cache of the file.
+void HoldProfileFile(const wchar_t*) {}
+void ReleaseProfileFile() {}
+
 int32_t ReadProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                        const wchar_t* file) {
     return static_cast<int32_t>(GetPrivateProfileIntW(section, key, defaultValue, file));

@@ -54,8 +54,9 @@ void PrecompileShaderFiles(const ShaderCompileRequest*, size_t) {
     // it is asked for.
 }
 
-void ReleaseShaderCompiler() {
+bool ReleaseShaderCompiler() {
     // The compiler library keeps no object between compilations.
+    return true;
 }
 
 void ReleaseCompiledShader(CompiledShader* code) {

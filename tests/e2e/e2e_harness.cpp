@@ -221,9 +221,6 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
             setenv("DISPLAY", display.c_str(), 1);
         }
         unsetenv("WAYLAND_DISPLAY");
-        // No desktop bus on the test machine: without this libdbus would try to launch one
-        // through X and keep a buffer of that attempt for the life of the process.
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         // A launcher (Wine for the Windows build) runs the binary; the box recorder serves
         // only the native program.
         const char* launcher = std::getenv("VELMORA_LAUNCHER");

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "e2e/e2e_harness.h"
@@ -46,6 +47,59 @@ TEST(ShadersEndToEnd, MissingShaderFileEndsStartUpThroughBothBoxes) {
     EXPECT_EQ(log.substr(log.size() - errorLines.size()), errorLines) << log;
     EXPECT_EQ(log.find("Entering main loop"), std::string::npos);
     EXPECT_FALSE(WindowExists(server.display, "Error"));
+    StopXvfb(server);
+}
+// Shader files that are not what they seem: each ends the start-up through the stage's two
+// boxes, with its own code, never a hang, a crash or memory without end.
+TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
+    std::string nested = "float4 main() : SV_Target { return ";
+    nested += std::string(5000, '(') + "1" + std::string(5000, ')') + "; }\n";
+    // Each macro quadruples the one before: the expansion never ends in practice.
+    const std::string exponential = "#define A(x) x x x x\n#define B(x) A(A(A(A(x))))\n"
+                                    "#define C(x) B(B(B(B(x))))\n#define D(x) C(C(C(C(x))))\n"
+                                    "float4 main() : SV_Target { return D(D(D(1))); }\n";
+    const struct {
+        const char* what;
+        std::string command; // run in the work folder's Shaders to make main.hlsl
+        const char* code;
+    } cases[] = {
+        {"a FIFO", "rm main.hlsl && mkfifo main.hlsl", "0x80070005"},
+        {"a link to /dev/zero", "rm main.hlsl && ln -s /dev/zero main.hlsl", "0x80070005"},
+        {"a folder", "rm main.hlsl && mkdir main.hlsl", "0x80070005"},
+        {"a file of 2 MiB", "head -c 2097152 /dev/zero | tr '\\0' ' ' > main.hlsl", "0x800700DF"},
+        {"5000 nested parentheses", "cat > main.hlsl <<'EOF'\n" + nested + "EOF", "0x80004005"},
+        {"a macro that expands without end", "cat > main.hlsl <<'EOF'\n" + exponential + "EOF",
+         "0x80004005"},
+    };
+    XvfbServer server;
+    ASSERT_TRUE(StartXvfb(server));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workDir = MakeWorkDir("[game]\nDebug=1\n");
+        ASSERT_EQ(std::system(("cd '" + workDir + "/Shaders' && " + c.command).c_str()), 0);
+        VelmoraProcess process;
+        ASSERT_TRUE(StartVelmora(process, &server, workDir));
+        Window box = 0;
+        for (int waited = 0; waited < 60000 && box == 0; waited += 50) {
+            if (!RecordedMessageBoxes(process).empty()) {
+                box = WaitForWindow(server.display, "Error", 10000);
+            } else {
+                SleepMs(50);
+            }
+        }
+        ASSERT_NE(box, 0u) << ReadFile(process.stderrPath);
+        PressReturnIn(server.display, box);
+        const Window stage = WaitForBox(server, process, 2);
+        ASSERT_NE(stage, 0u);
+        PressReturnIn(server.display, stage);
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0) << "-1: ended by a signal";
+        const std::vector<std::string> boxes = RecordedMessageBoxes(process);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].find(std::string("(") + c.code + ")"), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[1], "Error|Shaders initialization failed! Program will now terminate.");
+        EXPECT_EQ(ReadFile(process.stdoutPath).find("Entering main loop"), std::string::npos);
+    }
     StopXvfb(server);
 }
 } // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -7,6 +12,7 @@
 #include "e2e/e2e_harness.h"
 
 #include <X11/Xutil.h> // after Xlib, which the harness brings
+#include <sys/stat.h>
 
 namespace {
 // Titles of the start-up stages, in their order; each line ends in "done".
@@ -195,5 +201,48 @@ TEST_F(ShellEndToEnd, DebugConsoleWithoutAReaderRunsAndClosesCleanly) {
             SleepMs(50);
         }
     }
+}
+// Ctrl+C in the terminal, a service manager's stop, a closed terminal: each closes the
+// window, and the program ends as it does when its close box is pressed.
+TEST_F(ShellEndToEnd, InterruptTerminateAndHangUpCloseTheWindowWithTheUsualShutdown) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        process = VelmoraProcess{};
+        const Window window = Start("[game]\nDebug=1\n");
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        ASSERT_NE(WaitForLog(process, "(Y)", 30000).find("(Y)"), std::string::npos);
+        kill(process.pid, signal);
+        ASSERT_TRUE(WaitForExit(process, 20000)) << "the program ignored the signal";
+        EXPECT_EQ(process.exitCode, 0) << "-1: ended by the signal";
+        const std::string log = ReadFile(process.stdoutPath);
+        EXPECT_TRUE(std::regex_match(log, ExpectedLog())) << log;
+    }
+}
+
+// Without a session bus, nothing named dbus-launch is looked for and started: not even one in
+// the working folder, which an empty PATH entry names.
+TEST_F(ShellEndToEnd, NoDesktopBusIsLaunchedWithoutASessionBus) {
+    const std::string work = MakeWorkDir("[game]\nDebug=1\n");
+    const std::string launcher = work + "/dbus-launch";
+    FILE* script = std::fopen(launcher.c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    std::fputs("#!/bin/sh\n: > \"$PWD/launched\"\nexit 1\n", script);
+    std::fclose(script);
+    chmod(launcher.c_str(), 0755);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin";
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedBus = bus != nullptr ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("PATH", (":" + path).c_str(), 1);
+    ASSERT_TRUE(StartVelmora(process, &server, work));
+    setenv("PATH", path.c_str(), 1);
+    if (bus != nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    }
+    const Window window = WaitForWindow(server.display, "Velmora", 30000);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    ASSERT_NE(WaitForLog(process, "(Y)", 30000).find("(Y)"), std::string::npos);
+    CloseAndWait(window);
+    EXPECT_FALSE(std::filesystem::exists(work + "/launched")) << "dbus-launch was started";
 }
 } // namespace

@@ -70,6 +70,50 @@ TEST(Console, AWriteToAPipeWithoutReaderFailsAndTheProcessGoesOn) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// "velmora | sleep 100": a pipe that nobody reads fills up; the console then drops what it
+// cannot write instead of waiting, and says how many lines it dropped once the pipe drains.
+TEST(Console, AFullPipeDropsLinesAndSaysHowManyOnceItDrains) {
+    EXPECT_EXIT(
+        {
+            alarm(10); // a write that waits ends the child here
+            int ends[2];
+            if (pipe(ends) != 0) {
+                std::_Exit(2);
+            }
+            fcntl(ends[1], F_SETPIPE_SZ, 4096);
+            fcntl(ends[1], F_SETFL, O_NONBLOCK);
+            const char fill[512] = {};
+            while (write(ends[1], fill, sizeof fill) > 0) {
+            }
+            fcntl(ends[1], F_SETFL, 0); // the program's standard output blocks as usual
+            dup2(ends[1], STDOUT_FILENO);
+            if (!OpenConsole()) {
+                std::_Exit(3);
+            }
+            for (int i = 0; i < 100; ++i) {
+                if (WriteConsoleText(L"a line nobody reads\n") != StatusOk) {
+                    std::_Exit(4);
+                }
+            }
+            fcntl(ends[0], F_SETFL, O_NONBLOCK);
+            char chunk[512];
+            while (read(ends[0], chunk, sizeof chunk) > 0) {
+            }
+            if (WriteConsoleText(L"Main loop terminated!\n") != StatusOk) {
+                std::_Exit(5);
+            }
+            std::string after;
+            for (ssize_t n = 0; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+                after.append(chunk, static_cast<size_t>(n));
+            }
+            std::_Exit(after == "\n[100 console lines dropped: the output was full]\n"
+                                "Main loop terminated!\n"
+                           ? 0
+                           : 6);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Started with standard output closed: there is no console, and a descriptor opened later
 // (as the X connection is) neither takes number 1 nor receives console text.
 TEST(Console, ClosedStandardOutputMeansNoConsoleAndNoStrayWrites) {

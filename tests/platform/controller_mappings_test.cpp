@@ -25,7 +25,7 @@
 namespace {
 constexpr const char* PadName = "Velmora Test Stick";
 
-enum class FileKind { None, Mapping, Malformed, Directory, Pipe };
+enum class FileKind { None, Mapping, Malformed, Directory, Pipe, Large, BeyondLimit };
 
 struct MappingCase {
     const char* name;
@@ -72,6 +72,29 @@ void WriteMappingFile(FileKind kind, const std::string& guid) {
             << std::string(5000, 'x') << "\n"
             << std::string("\0\xff\xfe,,,\n", 8);
         break;
+    case FileKind::Large:
+    case FileKind::BeyondLimit: {
+        // Lines of other controllers, each a valid mapping for this platform, with Windows
+        // line ends: 25,000 after the pad's line (1.7 MB, near the size limit), or 2048 before it
+        // (beyond what is taken).
+        std::ofstream file(path, std::ios::binary);
+        const auto others = [&](int count) {
+            char other[33];
+            for (int i = 0; i < count; ++i) {
+                std::snprintf(other, sizeof other, "03000000%08x0000%012x", i, i);
+                file << other << ",Other " << i << ",a:b0,b:b1,leftx:a0,platform:Linux,\r\n";
+            }
+        };
+        if (kind == FileKind::BeyondLimit) {
+            others(2048);
+        }
+        file << guid << "," << PadName
+             << ",a:b3,b:b2,x:b1,y:b0,start:b6,leftx:a0,lefty:a1,platform:Linux,\r\n";
+        if (kind == FileKind::Large) {
+            others(25000);
+        }
+        break;
+    }
     case FileKind::Directory:
         mkdir(path, 0700);
         break;
@@ -146,6 +169,8 @@ const MappingCase Cases[] = {
     {"malformed file", FileKind::Malformed, false},
     {"directory of that name", FileKind::Directory, false},
     {"pipe of that name", FileKind::Pipe, false},
+    {"25,000 other controllers after it", FileKind::Large, true},
+    {"2048 other controllers before it", FileKind::BeyondLimit, false},
 };
 
 TEST(ControllerMappingFile, TakenWhenItHoldsMappingsAndHarmlessOtherwise) {

@@ -3,3 +3,6 @@ velmora_test(NAME message_box_platform LABEL platform
   LIBS velmora_e2e_harness GTest::gmock)
 velmora_test(NAME console_status_platform LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_test.cpp ${CMAKE_CURRENT_LIST_DIR}/status_test.cpp)
+# The checks of a shader source before the compiler sees it.
+velmora_test(NAME shader_source_limits_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_source_limits_test.cpp)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/profile.h"
 #include "services/cpu_usage_sampler.h"
 #include "services/settings.h"
 #include "unit/config_cases.h"
@@ -240,6 +241,27 @@ TEST_F(SettingsTest, TableOfConfigFiles) {
 #ifndef _WIN32
 // What is not a regular file reads as a missing one, at once: a FIFO would block the open
 // for ever, /dev/zero never ends, a folder has no text.
+TEST_F(SettingsTest, AHeldFileIsReadOnceForAllItsKeys) {
+    std::ofstream("held.ini") << "[display]\nWindowWidth=1024\n[controls]\nkJump=0x41\n";
+    HoldProfileFile(L"./held.ini");
+    // Gone from the disk: what is read now comes from the one reading of the hold.
+    fs::remove("held.ini");
+    EXPECT_EQ(ReadProfileInt(L"display", L"WindowWidth", 1, L"./held.ini"), 1024);
+    wchar_t text[32];
+    ReadProfileString(L"controls", L"kJump", L"", text, 32, L"./held.ini");
+    EXPECT_STREQ(text, L"0x41");
+    // Another file is read as usual.
+    EXPECT_EQ(ReadProfileInt(L"display", L"WindowWidth", 7, L"./other.ini"), 7);
+    ReleaseProfileFile();
+    EXPECT_EQ(ReadProfileInt(L"display", L"WindowWidth", 1, L"./held.ini"), 1);
+    // A file that could not be read when held reads as missing until released.
+    HoldProfileFile(L"./held.ini");
+    std::ofstream("held.ini") << "[display]\nWindowWidth=640\n";
+    EXPECT_EQ(ReadProfileInt(L"display", L"WindowWidth", 1, L"./held.ini"), 1);
+    ReleaseProfileFile();
+    EXPECT_EQ(ReadProfileInt(L"display", L"WindowWidth", 1, L"./held.ini"), 640);
+}
+
 TEST_F(SettingsTest, SpecialFilesReadAsMissing) {
     struct Case {
         const char* name;
