@@ -1,4 +1,5 @@
 #include "platform/sdl_gl/sdl_controllers.h"
+#include "platform/sdl_gl/mapping_lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +8,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 // The community's whole collection is well under a megabyte; a larger file is not read.
@@ -17,25 +16,6 @@ constexpr off_t MappingFileLimit = 2 * 1024 * 1024;
 // their number: 2048 take about a tenth of a second, more than twice the community's lines for
 // any one platform. Further mappings in the file are passed over.
 constexpr size_t MappingLimit = 2048;
-
-// What SDL's own file reader takes: a line whose "platform:" field names this platform,
-// compared without regard to case.
-bool ForThisPlatform(std::string_view line) {
-    constexpr std::string_view Field = "platform:";
-    const size_t at = line.find(Field);
-    if (at == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view rest = line.substr(at + Field.size());
-    const size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view platform = SDL_GetPlatform();
-    const std::string_view named = rest.substr(0, comma);
-    return named.size() == platform.size() &&
-           SDL_strncasecmp(named.data(), platform.data(), platform.size()) == 0;
-}
 
 // Reads the whole file from a descriptor; false on a read error.
 bool ReadAll(int fd, std::string& text) {
@@ -77,32 +57,10 @@ void AddMappingFile() {
     if (!read) {
         return;
     }
-    std::unordered_map<std::string_view, std::string_view> lineOf; // by controller GUID
-    std::vector<std::string_view> order;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (!ForThisPlatform(line)) {
-            continue;
-        }
-        const std::string_view guid = line.substr(0, line.find(','));
-        // A later line for the same controller replaces the earlier one, as in SDL.
-        if (auto found = lineOf.find(guid); found != lineOf.end()) {
-            found->second = line;
-        } else if (order.size() < MappingLimit) {
-            lineOf.emplace(guid, line);
-            order.push_back(guid);
-        }
-    }
     // Lines SDL cannot parse are skipped by it.
     std::string mapping;
-    for (const std::string_view guid : order) {
-        mapping.assign(lineOf[guid]);
+    for (const std::string_view line : SelectMappingLines(text, SDL_GetPlatform(), MappingLimit)) {
+        mapping.assign(line);
         SDL_GameControllerAddMapping(mapping.c_str());
     }
 }

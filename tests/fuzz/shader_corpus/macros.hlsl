@@ -1,0 +1,3 @@
+#define A(x) x x
+#define B(x) A(A(x))
+float4 main() : SV_Target { return B(1).xxxx; }
