@@ -48,11 +48,10 @@ struct ShaderCompileRequest {
     const char* profile;
 };
 // Starts compiling the requests on a worker thread (the compiler's creation included), so
-// that they overlap whatever the caller does next; the worker touches nothing else. A later
-// CompileShaderFromFile of the same file, entry point and profile takes the worker's result
-// when the file still holds the very source the worker compiled, and compiles afresh
-// otherwise, so statuses and results are those of a compilation at that moment. Only the
-// first call starts a worker.
+// that they overlap whatever the caller does next; the worker touches nothing else and reads
+// each file once for all the requests that name it. A later CompileShaderFromFile of the same
+// file, entry point and profile takes the worker's reading and result (its read status, or
+// its compilation's) instead of reading the file again. Only the first call starts a worker.
 void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count);
 // Waits for the worker, frees its unused results and the compiler that the compilations
 // share; the next compilation creates the compiler again. False when a compilation ran past

@@ -410,8 +410,9 @@ struct PrecompiledShader {
     std::wstring path;
     std::string entryPoint;
     std::string profile;
-    std::string source;
-    bool sourceRead = false;
+    bool done = false;  // the worker came to it
+    bool taken = false; // the stage has taken it
+    Status readStatus = StatusOk;
     Status status = StatusOk;
     CompiledShader* code = nullptr;
 };
@@ -436,17 +437,27 @@ struct PrecompileRecord {
     }
 } Precompile;
 
+// Each file is read once, for all the requests that name it, and compiled from that reading.
 void* RunPrecompile(void*) {
+    std::wstring readPath;
+    std::string source;
+    Status readStatus = StatusOk;
     for (PrecompiledShader& ahead : *Precompile.results) {
         ShaderStage stage = ShaderStage::Vertex;
         if (!ProfileStage(ahead.profile.c_str(), &stage)) {
             continue;
         }
-        ahead.sourceRead = ReadSourceFile(ahead.path.c_str(), &ahead.source) == StatusOk;
-        if (ahead.sourceRead) {
-            ahead.status = CompileSource(ahead.source, ahead.path.c_str(), stage,
+        if (ahead.path != readPath) {
+            readPath = ahead.path;
+            source.clear();
+            readStatus = ReadSourceFile(readPath.c_str(), &source);
+        }
+        ahead.readStatus = readStatus;
+        if (readStatus >= 0) {
+            ahead.status = CompileSource(source, ahead.path.c_str(), stage,
                                          ahead.entryPoint.c_str(), &ahead.code);
         }
+        ahead.done = true;
     }
     return nullptr;
 }
@@ -460,14 +471,14 @@ bool JoinPrecompile() {
 }
 
 // The worker's result for this compilation when it compiled exactly this source.
-PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint, const char* profile,
-                                   const std::string& source) {
+PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint,
+                                   const char* profile) {
     if (!JoinPrecompile()) {
         return nullptr;
     }
     for (PrecompiledShader& ahead : *Precompile.results) {
-        if (ahead.sourceRead && ahead.path == path && ahead.entryPoint == entryPoint &&
-            ahead.profile == profile && ahead.source == source) {
+        if (ahead.done && !ahead.taken && ahead.path == path && ahead.entryPoint == entryPoint &&
+            ahead.profile == profile) {
             return &ahead;
         }
     }
@@ -496,17 +507,19 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
     if (!ProfileStage(profile, &stage)) {
         return StatusInvalidArgument;
     }
+    // The worker's reading and compilation, once, when it made one for this request.
+    if (PrecompiledShader* ahead = FindPrecompiled(path, entryPoint, profile)) {
+        ahead->taken = true;
+        if (ahead->readStatus < 0) {
+            return ahead->readStatus;
+        }
+        *code = ahead->code;
+        ahead->code = nullptr;
+        return ahead->status;
+    }
     std::string source;
     if (const Status read = ReadSourceFile(path, &source); read < 0) {
         return read;
-    }
-    // A result of the worker counts only for the very source read now: a file changed since
-    // is compiled again, with whatever status that gives.
-    if (PrecompiledShader* ahead = FindPrecompiled(path, entryPoint, profile, source)) {
-        *code = ahead->code;
-        ahead->code = nullptr;
-        ahead->sourceRead = false; // taken
-        return ahead->status;
     }
     return CompileBounded(source, path, stage, entryPoint, code);
 }

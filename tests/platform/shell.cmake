@@ -6,3 +6,6 @@ velmora_test(NAME console_status_platform LABEL unit
 # The checks of a shader source before the compiler sees it.
 velmora_test(NAME shader_source_limits_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_source_limits_test.cpp)
+# How the shader compiler reads its files.
+velmora_test(NAME shader_reading_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_reading_test.cpp)
