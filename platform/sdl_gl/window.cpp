@@ -31,6 +31,7 @@ struct WindowSystem {
     int quitCode = 0;
     bool videoReady = false;
     bool pumped = false; // the events have been pumped for the drain under way
+    bool signalsInstalled = false;
 };
 
 WindowSystem Windows;
@@ -43,8 +44,8 @@ void RequestCloseFromSignal(int) {
     CloseSignalled = 1;
 }
 
-// Once the window exists. Each handler lasts for one signal: a second one (the program stuck
-// in a long stage) ends the process at once, as it would without the handler.
+// At the first drain. Each handler lasts for one signal: a second one (a shutdown that does
+// not come) ends the process at once, as it would without the handler.
 void InstallCloseSignals() {
     struct sigaction action {};
     action.sa_handler = RequestCloseFromSignal;
@@ -184,7 +185,6 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     SDL_ShowWindow(sdl);
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
     window = PlatformWindow{sdl, windowClass->procedure, false};
-    InstallCloseSignals();
     return &window;
 }
 
@@ -220,6 +220,12 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
 }
 
 bool PeekWindowMessage(WindowMessage* message) {
+    // From the first drain on, the signals close the window; during the start-up before it
+    // they end the process at once, as they would without a window.
+    if (!Windows.signalsInstalled && LatestPlatformWindow() != nullptr) {
+        InstallCloseSignals();
+        Windows.signalsInstalled = true;
+    }
     if (CloseSignalled != 0) {
         CloseSignalled = 0;
         WindowHandle latest = LatestPlatformWindow();
