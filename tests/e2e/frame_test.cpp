@@ -89,8 +89,8 @@ class FrameEndToEnd : public ::testing::Test {
                           bottomRight.y - topLeft.y);
     }
     // Waits until two pictures half a second apart agree outside the given rectangles (top
-    // left, bottom right), or timeoutMs passes.
-    void WaitUntilStill(std::initializer_list<std::pair<WindowPoint, WindowPoint>> moving,
+    // left, bottom right); false when timeoutMs passes first.
+    bool WaitUntilStill(std::initializer_list<std::pair<WindowPoint, WindowPoint>> moving,
                         int timeoutMs) {
         const auto still = [&]() {
             std::vector<unsigned> pixels = Region({0, 0}, {Width, Height});
@@ -108,10 +108,11 @@ class FrameEndToEnd : public ::testing::Test {
             SleepMs(500);
             std::vector<unsigned> now = still();
             if (now == before) {
-                return;
+                return true;
             }
             before = std::move(now);
         }
+        return false;
     }
     // Presses and releases Escape in separate frames, then leaves a few frames to be shown.
     void TypeEscape() {
@@ -146,8 +147,9 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     // the turning marker and tumble off it: wait until nothing moves but what stands on the
     // marker and the performance overlay's figures (a slower machine simulates slower).
     std::this_thread::sleep_until(shown + std::chrono::seconds(6));
-    WaitUntilStill({{{680, 150}, {920, 470}}, {{Width - 260, Height - 200}, {Width, Height}}},
-                   20000);
+    ASSERT_TRUE(WaitUntilStill(
+        {{{680, 150}, {920, 470}}, {{Width - 260, Height - 200}, {Width, Height}}}, 20000))
+        << "the picture never settled";
     EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("settled.png")));
 
     // The player's centre: 1 above the steering point, 0.35 below the eye whatever s is.
