@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,6 +102,15 @@ bool StartJournalWriter(const char* path, const uint8_t* config, uint32_t config
     Writer.busy.store(false);
     Writer.failed.store(false);
     Writer.stopping.store(false);
+    // Only a file: opening a FIFO would wait for a reader, and the header is filled in by
+    // seeking back, which a pipe or device cannot do.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(stderr,
+                     "Velmora: the journal %s is not a regular file; nothing is recorded.\n", path);
+        return false;
+    }
     Writer.file = std::fopen(path, "wb");
     if (Writer.file == nullptr) {
         std::fprintf(stderr, "Velmora: the journal %s cannot be created; nothing is recorded.\n",

@@ -256,9 +256,13 @@ TEST(JournalFile, AJournalThatCannotBeWrittenIsNotStarted) {
         StartJournalWriter((folder / "no" / "such" / "folder.vjl").string().c_str(), nullptr, 0));
     EXPECT_FALSE(JournalWriterActive());
 #ifndef _WIN32
-    // A device that takes no bytes: the header's write fails at once.
+    // Not a regular file: a device, or a FIFO that would hold the start until a reader came.
     EXPECT_FALSE(StartJournalWriter("/dev/full", nullptr, 0));
     EXPECT_FALSE(JournalWriterActive());
+    const std::string fifo = (folder / "fifo.vjl").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(StartJournalWriter(fifo.c_str(), nullptr, 0));
+    EXPECT_FALSE(StartJournalWriter(folder.string().c_str(), nullptr, 0));
 #endif
     // Finishing a recording that never started does nothing.
     FinishJournalWriter();
