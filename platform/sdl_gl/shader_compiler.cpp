@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -367,6 +373,142 @@ Status CompileSource(const std::string& source, const wchar_t* path, ShaderStage
     return status;
 }
 
+// Bytes a child's reply may have: its status, a word count and the SPIR-V words.
+constexpr size_t ReplyLimit = 64u << 20;
+// Memory a compiling child may take beyond what it starts with.
+constexpr uint64_t ChildMemoryAllowance = uint64_t{2} << 30;
+
+bool WriteAllTo(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// In the child: address space beyond the allowance is refused, so a source that makes the
+// compiler allocate without end fails there.
+void LimitChildMemory() {
+    char text[64] = {};
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) {
+        return;
+    }
+    const uint64_t pages = std::strtoull(text, nullptr, 10);
+    const uint64_t limit =
+        pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + ChildMemoryAllowance;
+    const rlimit memory{limit, limit};
+    setrlimit(RLIMIT_AS, &memory);
+}
+
+// Compiles in a child process of its own. The compiler library has faults that a malformed
+// source reaches (a null pointer in its uniform-block code, found by the fuzz target); a
+// child that crashes, runs out of its memory allowance or past the time limit (it is then
+// killed) ends the compilation as a failure, never the program.
+Status CompileIsolated(const std::string& source, const wchar_t* path, ShaderStage stage,
+                       const char* entryPoint, CompiledShader** code) {
+    {
+        // Made here, before the fork, so each child starts with it.
+        const std::lock_guard<std::mutex> lock(CompilerCreation);
+        if (Compiler == nullptr) {
+            Compiler = shaderc_compiler_initialize();
+            if (Compiler == nullptr) {
+                return StatusOutOfMemory;
+            }
+        }
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return StatusFromErrno(errno);
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        return StatusFromErrno(error);
+    }
+    if (child == 0) {
+        close(ends[0]);
+        // A fault ends the child quietly; the parent reads it as a failed compilation.
+        for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+            std::signal(signal, SIG_DFL);
+        }
+        LimitChildMemory();
+        CompiledShader* compiled = nullptr;
+        const Status status = CompileSource(source, path, stage, entryPoint, &compiled);
+        const auto words = static_cast<uint32_t>(compiled != nullptr ? compiled->spirv.size() : 0);
+        const bool sent = WriteAllTo(ends[1], &status, sizeof status) &&
+                          WriteAllTo(ends[1], &words, sizeof words) &&
+                          (words == 0 || WriteAllTo(ends[1], compiled->spirv.data(), words * 4u));
+        // No destructors or exit handlers: the parent's state is not the child's to end.
+        _exit(sent ? 0 : 1);
+    }
+    close(ends[1]);
+    std::vector<uint8_t> reply;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CompileTimeLimitMs);
+    bool ended = false; // the child closed its end
+    uint8_t chunk[65536];
+    while (reply.size() <= ReplyLimit) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd wait{ends[0], POLLIN, 0};
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) == 0) {
+            break;
+        }
+        const ssize_t n = read(ends[0], chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (n <= 0) {
+            ended = n == 0;
+            break;
+        }
+        reply.insert(reply.end(), chunk, chunk + n);
+    }
+    close(ends[0]);
+    if (!ended) {
+        kill(child, SIGKILL);
+    }
+    int exit = 0;
+    while (waitpid(child, &exit, 0) < 0 && errno == EINTR) {
+    }
+    Status status = StatusFail;
+    uint32_t words = 0;
+    if (!ended || !WIFEXITED(exit) || WEXITSTATUS(exit) != 0 || reply.size() < 8) {
+        return StatusFail;
+    }
+    std::memcpy(&status, reply.data(), 4);
+    std::memcpy(&words, reply.data() + 4, 4);
+    if (reply.size() != 8 + static_cast<size_t>(words) * 4) {
+        return StatusFail;
+    }
+    if (status >= 0) {
+        if (words == 0) {
+            return StatusFail;
+        }
+        auto* compiled = new CompiledShader{stage, std::vector<uint32_t>(words)};
+        std::memcpy(compiled->spirv.data(), reply.data() + 8, static_cast<size_t>(words) * 4);
+        *code = compiled;
+    }
+    return status;
+}
+
 // One compilation on a thread of its own. Owned by the caller while the thread runs in time;
 // left to the thread (never freed) when it does not.
 struct BoundedCompile {
@@ -380,8 +522,8 @@ struct BoundedCompile {
 
 void* RunBoundedCompile(void* argument) {
     auto* compile = static_cast<BoundedCompile*>(argument);
-    compile->status = CompileSource(compile->source, compile->path.c_str(), compile->stage,
-                                    compile->entryPoint.c_str(), &compile->code);
+    compile->status = CompileIsolated(compile->source, compile->path.c_str(), compile->stage,
+                                      compile->entryPoint.c_str(), &compile->code);
     return nullptr;
 }
 
@@ -395,7 +537,7 @@ Status CompileBounded(const std::string& source, const wchar_t* path, ShaderStag
         delete compile;
         return StatusOutOfMemory;
     }
-    if (!JoinBoundedThread(thread, CompileTimeLimitMs)) {
+    if (!JoinBoundedThread(thread, CompileTimeLimitMs + 5000)) {
         CompileLeftRunning = true;
         return StatusFail; // compile stays with the thread
     }
@@ -454,8 +596,8 @@ void* RunPrecompile(void*) {
         }
         ahead.readStatus = readStatus;
         if (readStatus >= 0) {
-            ahead.status = CompileSource(source, ahead.path.c_str(), stage,
-                                         ahead.entryPoint.c_str(), &ahead.code);
+            ahead.status = CompileIsolated(source, ahead.path.c_str(), stage,
+                                           ahead.entryPoint.c_str(), &ahead.code);
         }
         ahead.done = true;
     }

@@ -70,6 +70,10 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
         {"5000 nested parentheses", "cat > main.hlsl <<'EOF'\n" + nested + "EOF", "0x80004005"},
         {"a macro that expands without end", "cat > main.hlsl <<'EOF'\n" + exponential + "EOF",
          "0x80004005"},
+        // Found by the shader fuzz target: it crashes the compiler library, which then runs
+        // in a process of its own.
+        {"a malformed program that crashes the compiler",
+         "cp '" + SourceDirectory() + "/tests/data/compiler-crash.hlsl' plain.hlsl", "0x80004005"},
     };
     XvfbServer server;
     ASSERT_TRUE(StartXvfb(server));
