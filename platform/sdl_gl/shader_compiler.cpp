@@ -291,6 +291,9 @@ constexpr size_t CompileStackBytes = size_t{512} << 20;
 constexpr int64_t CompileTimeLimitMs = 10000;
 
 std::mutex CompilerCreation;
+// The compiler has compiled the warm-up programs (see PrepareCompiler).
+std::mutex WarmUpLock;
+bool WarmedUp = false;
 // A compilation ran past its time and its thread was left running.
 bool CompileLeftRunning = false;
 
@@ -414,53 +417,78 @@ void LimitChildMemory() {
     setrlimit(RLIMIT_AS, &memory);
 }
 
-// Compiles in a child process of its own. The compiler library has faults that a malformed
-// source reaches (a null pointer in its uniform-block code, found by the fuzz target); a
-// child that crashes, runs out of its memory allowance or past the time limit (it is then
-// killed) ends the compilation as a failure, never the program.
-Status CompileIsolated(const std::string& source, const wchar_t* path, ShaderStage stage,
-                       const char* entryPoint, CompiledShader** code) {
-    {
-        // Made here, before the fork, so each child starts with it.
-        const std::lock_guard<std::mutex> lock(CompilerCreation);
-        if (Compiler == nullptr) {
-            Compiler = shaderc_compiler_initialize();
-            if (Compiler == nullptr) {
-                return StatusOutOfMemory;
-            }
+// Makes the compiler here, before any fork, and has it compile a fixed program of each stage
+// once: the compiler builds its tables of built-in names on its first compilation of a
+// stage, which every child then starts with instead of building them again.
+bool PrepareCompiler() {
+    const std::lock_guard<std::mutex> lock(WarmUpLock);
+    if (!WarmedUp) {
+        const std::string warmUp = "float4 main() : SV_Target { return 0; }\n";
+        for (const ShaderStage stage : {ShaderStage::Vertex, ShaderStage::Pixel}) {
+            CompiledShader* code = nullptr;
+            CompileSource(warmUp, L"warm-up", stage, "main", &code);
+            delete code;
         }
+        WarmedUp = true;
     }
+    const std::lock_guard<std::mutex> created(CompilerCreation);
+    return Compiler != nullptr;
+}
+
+// One compilation for a child process, and what came back.
+struct IsolatedJob {
+    const std::string* source = nullptr;
+    const wchar_t* path = nullptr;
+    ShaderStage stage = ShaderStage::Vertex;
+    const char* entryPoint = nullptr;
+    bool answered = false; // the child's reply for it arrived whole
+    Status status = StatusFail;
+    CompiledShader* code = nullptr;
+};
+
+// Compiles the jobs in one child process of its own, in order, each reply (status, word
+// count, SPIR-V words) sent as it is done. The compiler library has faults that a malformed
+// source reaches (a null pointer in its uniform-block code, found by the fuzz target): a
+// child that crashes, runs out of its memory allowance or past the time limit (it is then
+// killed) leaves the jobs it did not answer unanswered, never ending the program.
+void CompileIsolated(IsolatedJob* jobs, size_t count) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return StatusFromErrno(errno);
+    if (!PrepareCompiler() || pipe2(ends, O_CLOEXEC) != 0) {
+        return;
     }
     const pid_t child = fork();
     if (child < 0) {
-        const int error = errno;
         close(ends[0]);
         close(ends[1]);
-        return StatusFromErrno(error);
+        return;
     }
     if (child == 0) {
         close(ends[0]);
-        // A fault ends the child quietly; the parent reads it as a failed compilation.
+        // A fault ends the child quietly; the parent reads it as unanswered jobs.
         for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
             std::signal(signal, SIG_DFL);
         }
         LimitChildMemory();
-        CompiledShader* compiled = nullptr;
-        const Status status = CompileSource(source, path, stage, entryPoint, &compiled);
-        const auto words = static_cast<uint32_t>(compiled != nullptr ? compiled->spirv.size() : 0);
-        const bool sent = WriteAllTo(ends[1], &status, sizeof status) &&
-                          WriteAllTo(ends[1], &words, sizeof words) &&
-                          (words == 0 || WriteAllTo(ends[1], compiled->spirv.data(), words * 4u));
+        for (size_t i = 0; i < count; ++i) {
+            CompiledShader* compiled = nullptr;
+            const Status status = CompileSource(*jobs[i].source, jobs[i].path, jobs[i].stage,
+                                                jobs[i].entryPoint, &compiled);
+            const auto words =
+                static_cast<uint32_t>(compiled != nullptr ? compiled->spirv.size() : 0);
+            if (!WriteAllTo(ends[1], &status, sizeof status) ||
+                !WriteAllTo(ends[1], &words, sizeof words) ||
+                (words > 0 && !WriteAllTo(ends[1], compiled->spirv.data(), words * 4u))) {
+                _exit(1);
+            }
+        }
         // No destructors or exit handlers: the parent's state is not the child's to end.
-        _exit(sent ? 0 : 1);
+        _exit(0);
     }
     close(ends[1]);
     std::vector<uint8_t> reply;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(CompileTimeLimitMs);
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(CompileTimeLimitMs * static_cast<int64_t>(count));
     bool ended = false; // the child closed its end
     uint8_t chunk[65536];
     while (reply.size() <= ReplyLimit) {
@@ -485,28 +513,36 @@ Status CompileIsolated(const std::string& source, const wchar_t* path, ShaderSta
     if (!ended) {
         kill(child, SIGKILL);
     }
-    int exit = 0;
-    while (waitpid(child, &exit, 0) < 0 && errno == EINTR) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    Status status = StatusFail;
-    uint32_t words = 0;
-    if (!ended || !WIFEXITED(exit) || WEXITSTATUS(exit) != 0 || reply.size() < 8) {
-        return StatusFail;
-    }
-    std::memcpy(&status, reply.data(), 4);
-    std::memcpy(&words, reply.data() + 4, 4);
-    if (reply.size() != 8 + static_cast<size_t>(words) * 4) {
-        return StatusFail;
-    }
-    if (status >= 0) {
-        if (words == 0) {
-            return StatusFail;
+    // The replies that arrived whole, in order.
+    size_t at = 0;
+    for (size_t i = 0; i < count && reply.size() - at >= 8; ++i) {
+        Status status = StatusFail;
+        uint32_t words = 0;
+        std::memcpy(&status, reply.data() + at, 4);
+        std::memcpy(&words, reply.data() + at + 4, 4);
+        const size_t bytes = static_cast<size_t>(words) * 4;
+        if (reply.size() - at - 8 < bytes || (status >= 0) != (words > 0)) {
+            break;
         }
-        auto* compiled = new CompiledShader{stage, std::vector<uint32_t>(words)};
-        std::memcpy(compiled->spirv.data(), reply.data() + 8, static_cast<size_t>(words) * 4);
-        *code = compiled;
+        if (words > 0) {
+            jobs[i].code = new CompiledShader{jobs[i].stage, std::vector<uint32_t>(words)};
+            std::memcpy(jobs[i].code->spirv.data(), reply.data() + at + 8, bytes);
+        }
+        jobs[i].status = status;
+        jobs[i].answered = true;
+        at += 8 + bytes;
     }
-    return status;
+}
+
+// One compilation in a child of its own: a child that did not answer is a failed compilation.
+Status CompileIsolated(const std::string& source, const wchar_t* path, ShaderStage stage,
+                       const char* entryPoint, CompiledShader** code) {
+    IsolatedJob job{&source, path, stage, entryPoint};
+    CompileIsolated(&job, 1);
+    *code = job.code;
+    return job.answered ? job.status : StatusFail;
 }
 
 // One compilation on a thread of its own. Owned by the caller while the thread runs in time;
@@ -581,25 +617,40 @@ struct PrecompileRecord {
 
 // Each file is read once, for all the requests that name it, and compiled from that reading.
 void* RunPrecompile(void*) {
+    std::vector<PrecompiledShader>& results = *Precompile.results;
+    std::vector<std::string> sources(results.size());
+    std::vector<IsolatedJob> jobs;
+    std::vector<size_t> jobOf; // the result each job is for
     std::wstring readPath;
-    std::string source;
+    size_t readIndex = 0;
     Status readStatus = StatusOk;
-    for (PrecompiledShader& ahead : *Precompile.results) {
+    for (size_t i = 0; i < results.size(); ++i) {
+        PrecompiledShader& ahead = results[i];
         ShaderStage stage = ShaderStage::Vertex;
         if (!ProfileStage(ahead.profile.c_str(), &stage)) {
             continue;
         }
-        if (ahead.path != readPath) {
+        if (ahead.path != readPath || i == 0) {
             readPath = ahead.path;
-            source.clear();
-            readStatus = ReadSourceFile(readPath.c_str(), &source);
+            readIndex = i;
+            readStatus = ReadSourceFile(readPath.c_str(), &sources[i]);
         }
         ahead.readStatus = readStatus;
         if (readStatus >= 0) {
-            ahead.status = CompileIsolated(source, ahead.path.c_str(), stage,
-                                           ahead.entryPoint.c_str(), &ahead.code);
+            jobs.push_back(IsolatedJob{&sources[readIndex], ahead.path.c_str(), stage,
+                                       ahead.entryPoint.c_str()});
+            jobOf.push_back(i);
+        } else {
+            ahead.done = true;
         }
-        ahead.done = true;
+    }
+    // All in one child; what it did not answer the stage compiles again on its own.
+    CompileIsolated(jobs.data(), jobs.size());
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        PrecompiledShader& ahead = results[jobOf[j]];
+        ahead.status = jobs[j].status;
+        ahead.code = jobs[j].code;
+        ahead.done = jobs[j].answered;
     }
     return nullptr;
 }
@@ -680,6 +731,7 @@ bool ReleaseShaderCompiler() {
         shaderc_compiler_release(Compiler);
         Compiler = nullptr;
     }
+    WarmedUp = false;
     ReturnFreedMemory();
     return true;
 }
