@@ -16,6 +16,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -291,6 +292,8 @@ constexpr size_t CompileStackBytes = size_t{512} << 20;
 constexpr int64_t CompileTimeLimitMs = 10000;
 
 std::mutex CompilerCreation;
+// Held by a fork and by the allocations of the threads that wait for children.
+std::mutex ForkLock;
 // The compiler has compiled the warm-up programs (see PrepareCompiler).
 std::mutex WarmUpLock;
 bool WarmedUp = false;
@@ -456,13 +459,25 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
     if (!PrepareCompiler() || pipe2(ends, O_CLOEXEC) != 0) {
         return;
     }
-    const pid_t child = fork();
+    const pid_t parent = getpid();
+    pid_t child = -1;
+    {
+        // No thread of ours allocates while another forks: a child must not start with an
+        // allocator lock that a thread of the parent held.
+        const std::lock_guard<std::mutex> lock(ForkLock);
+        child = fork();
+    }
     if (child < 0) {
         close(ends[0]);
         close(ends[1]);
         return;
     }
     if (child == 0) {
+        // The child ends with the thread that made it, whatever becomes of the program.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(1);
+        }
         close(ends[0]);
         // A fault ends the child quietly; the parent reads it as unanswered jobs.
         for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
@@ -507,6 +522,7 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
             ended = n == 0;
             break;
         }
+        const std::lock_guard<std::mutex> lock(ForkLock);
         reply.insert(reply.end(), chunk, chunk + n);
     }
     close(ends[0]);
@@ -516,6 +532,7 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     // The replies that arrived whole, in order.
+    const std::lock_guard<std::mutex> lock(ForkLock);
     size_t at = 0;
     for (size_t i = 0; i < count && reply.size() - at >= 8; ++i) {
         Status status = StatusFail;
