@@ -455,6 +455,17 @@ struct IsolatedJob {
 // child that crashes, runs out of its memory allowance or past the time limit (it is then
 // killed) leaves the jobs it did not answer unanswered, never ending the program.
 void CompileIsolated(IsolatedJob* jobs, size_t count) {
+#ifdef VELMORA_SANITIZED
+    // The sanitizer build compiles in the process itself: its allocator's locks, held by
+    // another thread at the fork, would stop the child. A fault of the compiler library
+    // then ends the program, which the sanitizer reports.
+    for (size_t i = 0; i < count; ++i) {
+        jobs[i].status = CompileSource(*jobs[i].source, jobs[i].path, jobs[i].stage,
+                                       jobs[i].entryPoint, &jobs[i].code);
+        jobs[i].answered = true;
+    }
+    return;
+#endif
     int ends[2];
     if (!PrepareCompiler() || pipe2(ends, O_CLOEXEC) != 0) {
         return;

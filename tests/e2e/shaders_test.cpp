@@ -70,10 +70,12 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
         {"5000 nested parentheses", "cat > main.hlsl <<'EOF'\n" + nested + "EOF", "0x80004005"},
         {"a macro that expands without end", "cat > main.hlsl <<'EOF'\n" + exponential + "EOF",
          "0x80004005"},
+#ifndef VELMORA_SANITIZED
         // Found by the shader fuzz target: it crashes the compiler library, which then runs
-        // in a process of its own.
+        // in a process of its own (not in the sanitizer build, which compiles in the process).
         {"a malformed program that crashes the compiler",
          "cp '" + SourceDirectory() + "/tests/data/compiler-crash.hlsl' plain.hlsl", "0x80004005"},
+#endif
     };
     XvfbServer server;
     ASSERT_TRUE(StartXvfb(server));
