@@ -98,11 +98,12 @@ void Fail(const char* what) {
 void SavePicture(uint64_t frame) {
     const std::filesystem::path file = Dump.folder / ("frame-" + std::to_string(frame) + ".png");
     std::FILE* stream = std::fopen(file.string().c_str(), "wb");
-    const bool written =
+    bool written =
         stream != nullptr && WritePng(stream, Dump.pixels.data(), Dump.width, Dump.height);
-    if (stream != nullptr && std::fclose(stream) != 0) {
-        Fail("a picture could not be written");
-    } else if (!written) {
+    if (stream != nullptr) {
+        written = std::fclose(stream) == 0 && written;
+    }
+    if (!written) {
         Fail("a picture could not be written");
     }
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/sdl_gl/regular_file.h"
 #include "platform/sdl_gl/wide_text.h"
 
 namespace {
@@ -19,32 +20,12 @@ constexpr size_t MaxProfileBytes = 1 << 20;
 // Integer values are read through a text of this many characters, terminator included.
 constexpr uint32_t IntegerTextSize = 32;
 
-// The bytes of a regular file, at most MaxProfileBytes of them. Anything else (missing,
-// unreadable, a FIFO, a device, a folder) reads as no file: opening does not wait for a
-// writer, and reading ends.
-bool ReadRegularFile(const wchar_t* file, std::string* bytes) {
+// The bytes of a regular file, its first MaxProfileBytes. Anything else (missing,
+// unreadable, a FIFO, a device, a folder) reads as no file.
+bool ReadProfileFile(const wchar_t* file, std::string* bytes) {
     char path[1024];
     WideToUtf8(file, path, sizeof path);
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    char chunk[4096];
-    while (regular && bytes->size() < MaxProfileBytes) {
-        const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            regular = read == 0;
-            break;
-        }
-        bytes->append(chunk, std::min(static_cast<size_t>(read), MaxProfileBytes - bytes->size()));
-    }
-    close(descriptor);
-    return regular;
+    return ReadRegularFile(path, MaxProfileBytes, true, bytes) == 0;
 }
 
 // The file's text as wide characters. A UTF-16 byte-order mark (little- or big-endian) selects
@@ -176,7 +157,7 @@ const std::wstring* ProfileText(const wchar_t* file, std::wstring& scratch) {
         return Held.readable ? &Held.text : nullptr;
     }
     std::string bytes;
-    if (!ReadRegularFile(file, &bytes)) {
+    if (!ReadProfileFile(file, &bytes)) {
         return nullptr;
     }
     scratch = DecodeProfileText(bytes);
@@ -214,7 +195,7 @@ void HoldProfileFile(const wchar_t* file) {
         return;
     }
     std::string bytes;
-    Held.readable = ReadRegularFile(file, &bytes);
+    Held.readable = ReadProfileFile(file, &bytes);
     if (Held.readable) {
         Held.text = DecodeProfileText(bytes);
     }

@@ -31,6 +31,7 @@
 #include "platform/sdl_gl/errno_status.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
+#include "platform/sdl_gl/regular_file.h"
 #include "platform/sdl_gl/shader_source_limits.h"
 #include "platform/sdl_gl/wide_text.h"
 
@@ -85,7 +86,7 @@ GLuint Pipeline = 0;
 constexpr SpvDecoration UserSemanticDecoration = static_cast<SpvDecoration>(5635);
 
 // No real shader file comes near this; a larger one is refused before it is read.
-constexpr off_t SourceLimit = 1 << 20;
+constexpr size_t SourceLimit = 1 << 20;
 
 // Only a regular file is read, opened without blocking (a FIFO of that name cannot hold the
 // start), and only up to the limit: a folder, FIFO or device is refused as the platform
@@ -98,38 +99,7 @@ Status ReadSourceFile(const wchar_t* path, std::string* source) {
             *c = '/';
         }
     }
-    const int fd = open(utf8Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return StatusFromErrno(errno);
-    }
-    struct stat info {};
-    int error = 0;
-    if (fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else if (!S_ISREG(info.st_mode)) {
-        error = EACCES;
-    } else if (info.st_size > SourceLimit) {
-        error = EFBIG;
-    }
-    char chunk[4096];
-    while (error == 0) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = n < 0 ? errno : 0;
-            break;
-        }
-        source->append(chunk, static_cast<size_t>(n));
-        // A file that grows while it is read is held to the same limit.
-        if (source->size() > static_cast<size_t>(SourceLimit)) {
-            error = EFBIG;
-        }
-    }
-    close(fd);
+    const int error = ReadRegularFile(utf8Path, SourceLimit, false, source);
     return error != 0 ? StatusFromErrno(error) : StatusOk;
 }
 

@@ -74,7 +74,8 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
         // Found by the shader fuzz target: it crashes the compiler library, which then runs
         // in a process of its own (not in the sanitizer build, which compiles in the process).
         {"a malformed program that crashes the compiler",
-         "cp '" + SourceDirectory() + "/tests/data/compiler-crash.hlsl' plain.hlsl", "0x80004005"},
+         "cp '" + SourceDirectory() + "/tests/fuzz/shader_corpus/compiler-crash.hlsl' plain.hlsl",
+         "0x80004005"},
 #endif
     };
     XvfbServer server;
@@ -85,14 +86,7 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
         ASSERT_EQ(std::system(("cd '" + workDir + "/Shaders' && " + c.command).c_str()), 0);
         VelmoraProcess process;
         ASSERT_TRUE(StartVelmora(process, &server, workDir));
-        Window box = 0;
-        for (int waited = 0; waited < 60000 && box == 0; waited += 50) {
-            if (!RecordedMessageBoxes(process).empty()) {
-                box = WaitForWindow(server.display, "Error", 10000);
-            } else {
-                SleepMs(50);
-            }
-        }
+        const Window box = WaitForBox(server, process, 1);
         ASSERT_NE(box, 0u) << ReadFile(process.stderrPath);
         PressReturnIn(server.display, box);
         const Window stage = WaitForBox(server, process, 2);
