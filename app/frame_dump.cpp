@@ -14,6 +14,7 @@
 #include "graphics/graphics_context.h"
 #include "input/input_state.h"
 #include "services/app_state.h"
+#include "services/cpu_usage_sampler.h"
 #include "services/journal.h"
 #include "services/png_writer.h"
 #include "services/settings.h"
@@ -30,7 +31,8 @@ struct FrameDumpRecord {
     std::vector<uint8_t> pixels; // the back buffer, made once
     uint32_t width = 0;
     uint32_t height = 0;
-    uint64_t listed[MaxListedFrames] = {};
+    uint64_t listedFirst[MaxListedFrames] = {}; // ranges of frames, both ends included
+    uint64_t listedLast[MaxListedFrames] = {};
     size_t listedCount = 0;
     bool last = false;
     bool failed = false;
@@ -38,14 +40,20 @@ struct FrameDumpRecord {
 
 FrameDumpRecord Dump;
 
-// "12, 40 last": numbers and the word "last", separated by anything else.
+// "12, 40-60 last": numbers, ranges of numbers and the word "last", separated by anything
+// else; up to 64 numbers and ranges.
 void ParseFrameList(const char* text) {
     for (const char* c = text; *c != '\0';) {
         if (*c >= '0' && *c <= '9') {
             char* end = nullptr;
-            const unsigned long long n = std::strtoull(c, &end, 10);
+            const unsigned long long first = std::strtoull(c, &end, 10);
+            unsigned long long last = first;
+            if (*end == '-' && end[1] >= '0' && end[1] <= '9') {
+                last = std::strtoull(end + 1, &end, 10);
+            }
             if (Dump.listedCount < MaxListedFrames) {
-                Dump.listed[Dump.listedCount++] = n;
+                Dump.listedFirst[Dump.listedCount] = first;
+                Dump.listedLast[Dump.listedCount++] = last;
             }
             c = end;
         } else if (std::string_view(c).starts_with("last")) {
@@ -62,7 +70,7 @@ bool Listed(uint64_t frame) {
         return true;
     }
     for (size_t i = 0; i < Dump.listedCount; ++i) {
-        if (Dump.listed[i] == frame) {
+        if (Dump.listedFirst[i] <= frame && frame <= Dump.listedLast[i]) {
             return true;
         }
     }
@@ -170,14 +178,14 @@ void DumpFrame() {
     const int written = std::fprintf(
         Dump.lines,
         "%" PRIu64 " %016" PRIx64 " %.6f %.6f %.6f %.6f %.6f %s %s %.6f %.6f %.6f %.6f %.6f "
-        "%.6f %.6f %.6f %.6f\n",
+        "%.6f %.6f %.6f %.6f %d\n",
         frame, HashPixels(Dump.pixels), static_cast<double>(player.x),
         static_cast<double>(player.y), static_cast<double>(player.z),
         static_cast<double>(CameraOrbit.yaw), static_cast<double>(CameraOrbit.pitch),
         GameState == Paused ? "paused" : "running", buttons, static_cast<double>(high.x),
         static_cast<double>(high.y), static_cast<double>(high.z), static_cast<double>(low.x),
         static_cast<double>(low.y), static_cast<double>(low.z), static_cast<double>(middle.x),
-        static_cast<double>(middle.y), static_cast<double>(middle.z));
+        static_cast<double>(middle.y), static_cast<double>(middle.z), int{CpuUsage.Current()});
     if (written < 0) {
         Fail("frames.txt could not be written");
         return;

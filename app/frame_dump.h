@@ -1,8 +1,9 @@
 #pragma once
 // The frame dump of a replay: with VELMORA_DUMP=DIR, DIR/frames.txt gets one line a frame
 // (its number, a hash of the whole back buffer, the player's position, the camera's yaw and
-// pitch, the game state, every tracked button's state and the cubes' positions), and the
-// frames listed in VELMORA_DUMP_FRAMES (numbers, or "last") are saved as DIR/frame-N.png.
+// pitch, the game state, every tracked button's state, the cubes' positions and the CPU
+// graph's newest sample), and the frames listed in VELMORA_DUMP_FRAMES (numbers, ranges such
+// as 40-60, or "last") are saved as DIR/frame-N.png.
 
 // Reads the environment once the device exists; a dump without a replay is refused with a
 // line on standard error.

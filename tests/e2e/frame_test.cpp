@@ -1,29 +1,17 @@
-// The real program's frames at 1600 x 900: the scene where the starting camera and the body
-// positions put it, the turning marker, and Escape's pause under the dimming sheet.
+// The real program's frames at 1600 x 900, replayed from the kept session tests/data/scene.vjl
+// (made by scripts/record-journal, kind scene): the scene where the starting camera and the
+// body positions put it, the turning marker, and Escape's pause under the dimming sheet. Each
+// probe looks at one numbered frame, read back from the device before it was presented.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
+#include <map>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
-
-// Display keys of the build under test: the Windows build under Wine runs as a pop-up window,
-// since Wine draws a windowed window's caption and border inside the X window itself; the
-// picture then lies at the same pixels.
-#ifndef VELMORA_FRAME_DISPLAY_KEYS
-#define VELMORA_FRAME_DISPLAY_KEYS ""
-#endif
-// How many times longer than the Linux build a frame may take: the waits between input and
-// pictures grow by this factor (Wine's frames at 1600 x 900 are several times slower).
-#ifndef VELMORA_FRAME_SLOWNESS
-#define VELMORA_FRAME_SLOWNESS 1
-#endif
+#include "e2e/replay.h"
 
 namespace {
 constexpr int Width = 1600;
@@ -72,88 +60,121 @@ bool Near(unsigned actual, unsigned expected) {
     return true;
 }
 
+// The frames around the session's one pause: the last one running before it, the first
+// paused and the first running again.
+struct PauseFrames {
+    uint64_t lastRunning = 0;
+    uint64_t firstPaused = 0;
+    uint64_t resumed = 0;
+    uint64_t last = 0;
+};
+
+bool FindPause(const std::vector<DumpedFrame>& frames, PauseFrames& pause) {
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i - 1].state == "running" && frames[i].state == "paused" &&
+            pause.firstPaused == 0) {
+            pause.lastRunning = frames[i - 1].frame;
+            pause.firstPaused = frames[i].frame;
+        } else if (frames[i - 1].state == "paused" && frames[i].state == "running" &&
+                   pause.firstPaused != 0 && pause.resumed == 0) {
+            pause.resumed = frames[i].frame;
+        }
+    }
+    pause.last = frames.empty() ? 0 : frames.back().frame;
+    return pause.firstPaused != 0 && pause.resumed != 0;
+}
+
 class FrameEndToEnd : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(StartXvfb(server, Width, Height)); }
-    void TearDown() override {
-        if (process.pid > 0) {
-            WaitForExit(process, 0);
-        }
-        StopXvfb(server);
+    void SetUp() override {
+        ASSERT_TRUE(StartXvfb(server, Width, Height));
+        journal = SourceDirectory() + "/tests/data/scene.vjl";
+        folder = MakeWorkDir("", false);
     }
-    unsigned Pixel(WindowPoint point) {
-        return ReadPixel(server.display, window, point.x, point.y);
+    void TearDown() override { StopXvfb(server); }
+
+    // The colour of a pixel of a numbered frame's picture.
+    unsigned Pixel(uint64_t frame, WindowPoint point) {
+        return Picture(frame).At(point.x, point.y);
     }
-    std::vector<unsigned> Region(WindowPoint topLeft, WindowPoint bottomRight) {
-        return ReadPixels(server.display, window, topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
-                          bottomRight.y - topLeft.y);
-    }
-    // Waits until two pictures half a second apart agree outside the given rectangles (top
-    // left, bottom right); false when timeoutMs passes first.
-    bool WaitUntilStill(std::initializer_list<std::pair<WindowPoint, WindowPoint>> moving,
-                        int timeoutMs) {
-        const auto still = [&]() {
-            std::vector<unsigned> pixels = Region({0, 0}, {Width, Height});
-            for (const auto& [topLeft, bottomRight] : moving) {
-                for (int y = topLeft.y; y < bottomRight.y; ++y) {
-                    for (int x = topLeft.x; x < bottomRight.x; ++x) {
-                        pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = 0;
-                    }
-                }
+    const DumpedPicture& Picture(uint64_t frame) {
+        DumpedPicture& picture = pictures[frame];
+        if (picture.pixels.empty()) {
+            EXPECT_TRUE(ReadDumpedPicture(DumpedPicturePath(folder + "/pictures", frame), picture))
+                << "frame " << frame << " was not saved";
+            if (picture.pixels.empty()) {
+                picture.width = Width;
+                picture.height = Height;
+                picture.pixels.assign(size_t{Width} * Height, 0xFF000000u);
             }
-            return pixels;
-        };
-        std::vector<unsigned> before = still();
-        for (int waited = 0; waited < timeoutMs; waited += 500) {
-            SleepMs(500);
-            std::vector<unsigned> now = still();
-            if (now == before) {
-                return true;
-            }
-            before = std::move(now);
         }
-        return false;
+        return picture;
     }
-    // Presses and releases Escape in separate frames, then leaves a few frames to be shown.
-    void TypeEscape() {
-        SendKey(server.display, "Escape", true);
-        SleepMs(150 * VELMORA_FRAME_SLOWNESS);
-        SendKey(server.display, "Escape", false);
-        SleepMs(300 * VELMORA_FRAME_SLOWNESS);
+    // The pixels of a rectangle (top left included, bottom right not) of a frame.
+    std::vector<unsigned> Region(uint64_t frame, WindowPoint topLeft, WindowPoint bottomRight) {
+        std::vector<unsigned> pixels;
+        for (int y = topLeft.y; y < bottomRight.y; ++y) {
+            for (int x = topLeft.x; x < bottomRight.x; ++x) {
+                pixels.push_back(Picture(frame).At(x, y));
+            }
+        }
+        return pixels;
     }
 
     XvfbServer server;
-    VelmoraProcess process;
-    Window window = 0;
+    std::string journal;
+    std::string folder;
+    std::map<uint64_t, DumpedPicture> pictures;
 };
 
 TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
-    ASSERT_TRUE(StartVelmora(process, &server,
-                             MakeWorkDir("[display]\n" VELMORA_FRAME_DISPLAY_KEYS
-                                         "WindowWidth=1600\nWindowHeight=900\n[game]\nDebug=1\n")));
-    window = WaitForWindow(server.display, "Velmora", 60000);
-    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    // The world runs from the loop's start on, which follows the window's by the start-up.
-    for (int waited = 0;
-         waited < 60000 &&
-         ReadFile(process.stdoutPath).find("Entering main loop...\n") == std::string::npos;
-         waited += 20) {
-        SleepMs(20);
+    // The first replay finds the pause; the second saves the frames around it.
+    std::string problem;
+    ASSERT_TRUE(ReplayJournal(server, journal, folder + "/states", "", &problem)) << problem;
+    const std::vector<DumpedFrame> frames = ReadDumpedFrames(folder + "/states/frames.txt");
+    PauseFrames pause;
+    ASSERT_TRUE(FindPause(frames, pause)) << "the session holds no pause and resume";
+    ASSERT_GT(pause.lastRunning, 60u);
+    ASSERT_GT(pause.last, pause.resumed + 60);
+    ASSERT_GT(pause.resumed, pause.firstPaused + 20);
+    const auto state = [&](uint64_t frame) -> const DumpedFrame& { return frames[frame - 1]; };
+    // The player glides to (0, s, -3) and lands, the cubes fall from up to 80 m onto the
+    // turning marker and tumble off it: by the pause the bodies stand still (the player may
+    // creep by micrometres).
+    const DumpedFrame& settled = state(pause.lastRunning);
+    for (uint64_t f = pause.lastRunning - 30; f < pause.lastRunning; ++f) {
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_NEAR(state(f).player[axis], settled.player[axis], 1e-4)
+                << "the player moved at " << f;
+        }
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_NEAR(state(f).cubes[i], settled.cubes[i], 1e-4) << "a cube moved at " << f;
+        }
     }
-    const auto shown = std::chrono::steady_clock::now();
-    SleepMs(1500);
-    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("first-seconds.png")));
-    // The player glides to (0, s, -3) and lands, the cubes fall from up to 80 m (4 s) onto
-    // the turning marker and tumble off it: wait until nothing moves but what stands on the
-    // marker and the performance overlay's figures (a slower machine simulates slower).
-    std::this_thread::sleep_until(shown + std::chrono::seconds(6));
-    ASSERT_TRUE(WaitUntilStill(
-        {{{680, 150}, {920, 470}}, {{Width - 260, Height - 200}, {Width, Height}}}, 20000))
-        << "the picture never settled";
-    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("settled.png")));
+
+    const uint64_t before = pause.lastRunning;
+    const uint64_t paused = pause.firstPaused + 2;
+    // The session moves the mouse a second after the pause, which the readouts show.
+    const uint64_t pausedLater = pause.firstPaused + 20;
+    const uint64_t after = pause.resumed + 30;
+    char list[256];
+    std::snprintf(
+        list, sizeof list, "%llu %llu %llu %llu %llu %llu %llu %llu %llu",
+        static_cast<unsigned long long>(before - 20), static_cast<unsigned long long>(before - 10),
+        static_cast<unsigned long long>(before), static_cast<unsigned long long>(paused),
+        static_cast<unsigned long long>(pausedLater), static_cast<unsigned long long>(after),
+        static_cast<unsigned long long>(after + 10), static_cast<unsigned long long>(after + 20),
+        static_cast<unsigned long long>(pause.last));
+    ASSERT_TRUE(ReplayJournal(server, journal, folder + "/pictures", list, &problem)) << problem;
+    EXPECT_EQ(ReadFile(folder + "/pictures/frames.txt"), ReadFile(folder + "/states/frames.txt"))
+        << "the two replays drew different frames";
 
     // The player's centre: 1 above the steering point, 0.35 below the eye whatever s is.
-    const WindowPoint player = Project(0.0, 1.0 - EyeAboveSteering, 3.0 - EyeZ);
+    const WindowPoint player = Project(0.0, 1.0 - EyeAboveSteering, -3.0 - EyeZ);
+    // Beside it, at its centre's height: the player (0.3 wide, 2.928 ahead of the eye) ends
+    // at column 858, where a cube (0.6 wide) at its place would reach column 924; the cubes
+    // have landed on the other side.
+    const WindowPoint besidePlayer = Project(0.22, 1.0 - EyeAboveSteering, -3.0 - EyeZ);
     // The wall's inner face (x = -2.7) at the eye's height: on the centre row; its far end
     // (z = 4) ends the wall there, and the sky beyond it is empty.
     const WindowPoint wall = Project(-2.7, 0.0, 0.0 - EyeZ);
@@ -173,70 +194,56 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
         unsigned colour;
     } probes[] = {
         {"player", player, White},
+        {"beside the player", besidePlayer, Background},
         {"wall", wall, White},
         {"beyond the wall's end", beyondWall, Background},
         {"empty ground", empty, Background},
         {"sky", sky, Background},
     };
-    for (const auto& probe : probes) {
-        EXPECT_EQ(Hex(Pixel(probe.at)), Hex(probe.colour))
-            << probe.what << " at " << probe.at.x << ", " << probe.at.y;
+    for (const uint64_t frame : {before, after}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        for (const auto& probe : probes) {
+            EXPECT_EQ(Hex(Pixel(frame, probe.at)), Hex(probe.colour))
+                << probe.what << " at " << probe.at.x << ", " << probe.at.y;
+        }
     }
 
     // The marker (half-extent 0.15 at (0, 0.5, 0)) shows above the player's top: from the
     // eye's height down to the player's top edge, within its diagonal's half-width.
     const double markerDistance = 0.0 - EyeZ - 0.15;
     const WindowPoint markerLeft = Project(-0.22, 0.65 - EyeY + 0.02, markerDistance);
-    const WindowPoint playerTop = Project(0.22, 1.3 - EyeAboveSteering, 3.0 - 0.15 - EyeZ);
+    const WindowPoint playerTop = Project(0.22, 1.3 - EyeAboveSteering, -3.0 - 0.15 - EyeZ);
     const WindowPoint markerRight{Project(0.22, 0.0, markerDistance).x, playerTop.y};
     ASSERT_LT(markerLeft.y, markerRight.y);
-    // Pictures half a second and 0.8 s after the first: a quarter turn a second changes the
-    // silhouette of a square box unless both differ from the first by multiples of its
-    // symmetry, which 45 and 72 degrees cannot both be.
-    const std::vector<unsigned> first = Region(markerLeft, markerRight);
-    SleepMs(500 * VELMORA_FRAME_SLOWNESS);
-    const std::vector<unsigned> half = Region(markerLeft, markerRight);
-    SleepMs(300 * VELMORA_FRAME_SLOWNESS);
-    const std::vector<unsigned> later = Region(markerLeft, markerRight);
-    EXPECT_TRUE(first != half || first != later) << "the marker stood still while running";
+    // A quarter turn a second changes the silhouette of a square box from frame to frame
+    // ten frames apart, while running and again after the pause.
+    for (const uint64_t last : {before, after + 20}) {
+        const std::vector<unsigned> a = Region(last - 20, markerLeft, markerRight);
+        const std::vector<unsigned> b = Region(last - 10, markerLeft, markerRight);
+        const std::vector<unsigned> c = Region(last, markerLeft, markerRight);
+        EXPECT_TRUE(a != b && b != c) << "the marker stood still in the frames up to " << last;
+    }
 
-    TypeEscape();
-    const unsigned dimmed = Pixel(sky);
     // Black at a quarter opacity over (0, 51, 102): three quarters of each channel.
+    const unsigned dimmed = Pixel(paused, sky);
     EXPECT_TRUE(Near(dimmed, 0x00264C))
         << Hex(dimmed) << " is not three quarters of the background";
-    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("paused.png")));
     // All but the performance overlay's corner, whose figures go on changing while paused.
-    const auto stillPart = [this] {
-        std::vector<unsigned> part = Region({0, 0}, {Width - 260, Height});
-        const std::vector<unsigned> aboveOverlay = Region({Width - 260, 0}, {Width, Height - 200});
+    const auto stillPart = [&](uint64_t frame) {
+        std::vector<unsigned> part = Region(frame, {0, 0}, {Width - 260, Height});
+        const std::vector<unsigned> aboveOverlay =
+            Region(frame, {Width - 260, 0}, {Width, Height - 200});
         part.insert(part.end(), aboveOverlay.begin(), aboveOverlay.end());
         return part;
     };
-    const std::vector<unsigned> pausedFirst = stillPart();
-    SleepMs(500 * VELMORA_FRAME_SLOWNESS);
-    EXPECT_TRUE(pausedFirst == stillPart()) << "the picture moved while paused";
-
-    // Mouse motion while paused is rolled over every frame: it does not turn the view after
-    // the pause (a quarter of a turn and more if it did).
-    MovePointerBy(server.display, 300, 0);
-    SleepMs(200 * VELMORA_FRAME_SLOWNESS);
-
-    TypeEscape();
-    EXPECT_EQ(Hex(Pixel(sky)), Hex(Background));
-    for (const auto& probe : probes) {
-        EXPECT_EQ(Hex(Pixel(probe.at)), Hex(probe.colour))
-            << probe.what << " at " << probe.at.x << ", " << probe.at.y << " after the pause";
+    EXPECT_TRUE(stillPart(paused) == stillPart(pausedLater)) << "the picture moved while paused";
+    for (uint64_t f = pause.firstPaused; f < pause.resumed; ++f) {
+        EXPECT_EQ(state(f).yaw, settled.yaw) << "frame " << f;
+        EXPECT_NEAR(state(f).player[2], settled.player[2], 1e-4) << "frame " << f;
     }
-    const std::vector<unsigned> resumed = Region(markerLeft, markerRight);
-    SleepMs(500 * VELMORA_FRAME_SLOWNESS);
-    const std::vector<unsigned> resumedHalf = Region(markerLeft, markerRight);
-    SleepMs(300 * VELMORA_FRAME_SLOWNESS);
-    EXPECT_TRUE(resumed != resumedHalf || resumed != Region(markerLeft, markerRight))
-        << "the marker did not turn again after resuming";
-
-    RequestWindowClose(server.display, window);
-    ASSERT_TRUE(WaitForExit(process, 20000));
-    EXPECT_EQ(process.exitCode, 0);
+    // Mouse motion while paused is rolled over every frame: it does not turn the view after
+    // the pause (the session moved the mouse 300 pixels to the side meanwhile).
+    EXPECT_EQ(state(pause.last).yaw, settled.yaw) << "the view turned after the pause";
+    EXPECT_EQ(Hex(Pixel(pause.last, sky)), Hex(Background));
 }
 } // namespace

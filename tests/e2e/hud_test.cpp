@@ -1,23 +1,18 @@
-// The HUD panels of the real program at 1600 x 900 under its own X server: key caps and mouse
-// buttons change colour with keys and buttons pressed through the X test extension.
-//
-// A pixel sampled as fast as the X server answers sees the presented frames' colours in order
-// (presents are paced at 60 Hz with VSync=1), but the samples cannot tell where one frame
-// ends and the next begins, and on a busy machine they can miss a frame. So on every press the
-// colours must come in the order white, green, blue while the key is held and blue, red, white
-// after its release, settling on blue and on white without further input; the one-frame
-// colours (green on the press, red on the release) must be seen in at least one of three
-// presses. That each lasts exactly one frame is checked frame by frame in-process by the GPU
-// test of key reports.
+// The HUD panels of the real program at 1600 x 900: key caps, mouse buttons and the mouse
+// readouts follow the keys, buttons and motion of a session driven through the X test
+// extension. Each session is recorded, then replayed; every probe looks at a numbered frame
+// (read back from the device before it was presented) and at the button states the program
+// held in that very frame, so a colour that lasts one frame is seen exactly there.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <sstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
 #include "e2e/hud_points.h"
+#include "e2e/replay.h"
 
 namespace {
 constexpr int Width = 1600;
@@ -28,189 +23,226 @@ constexpr unsigned Green = 0x00FF00;
 constexpr unsigned Blue = 0x0000FF;
 constexpr unsigned Red = 0xFF0000;
 constexpr const char* Display1600 =
-    "[display]\nWindowWidth=1600\nWindowHeight=900\nWindowX=0\nWindowY=0\nVSync=1\n";
+    "[display]\nWindowWidth=1600\nWindowHeight=900\nVSync=1\n[game]\nDebug=1\n";
+// Digits of frames.txt: Enter's and the space bar's own records, and the jump action's.
+constexpr size_t EnterKeyDigit = 0;
+constexpr size_t SpaceKeyDigit = 5;
+constexpr size_t JumpDigit = 15;
 
-// Consecutive samples of one colour.
-struct ColourRun {
-    unsigned colour = 0;
-    double firstMs = 0.0;
-    double lastMs = 0.0;
-};
-
-std::string Describe(const std::vector<ColourRun>& runs) {
-    std::ostringstream out;
-    for (const ColourRun& run : runs) {
-        out << std::hex << run.colour << std::dec << " " << run.firstMs << "-" << run.lastMs
-            << " ms; ";
+// The colour of a cap or button in a state (a digit of frames.txt): white when an action is
+// bound to it and it is up, grey when nothing is bound; green in the frame of its press, blue
+// while held, red in the frame of its release.
+unsigned StateColour(char digit, bool bound) {
+    switch (digit) {
+    case '1':
+        return Green;
+    case '2':
+        return Blue;
+    case '3':
+        return Red;
+    default:
+        return bound ? White : Grey;
     }
-    return out.str();
-}
-
-// True when the runs' colours are, in order, a subsequence of the expected ones and end on
-// the last.
-bool InOrder(const std::vector<ColourRun>& runs, const std::vector<unsigned>& expected) {
-    size_t next = 0;
-    for (const ColourRun& run : runs) {
-        while (next < expected.size() && expected[next] != run.colour) {
-            ++next;
-        }
-        if (next == expected.size()) {
-            return false;
-        }
-    }
-    return !runs.empty() && runs.back().colour == expected.back();
-}
-
-// The run of a colour, or null.
-const ColourRun* RunOf(const std::vector<ColourRun>& runs, unsigned colour) {
-    for (const ColourRun& run : runs) {
-        if (run.colour == colour) {
-            return &run;
-        }
-    }
-    return nullptr;
 }
 
 class HudEndToEnd : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (process.pid > 0) {
-            WaitForExit(process, 0);
-        }
-        StopXvfb(server);
-    }
-
-    // Starts the program with the given extra configuration and waits until the W cap shows.
-    void Start(const std::string& config) {
+    void SetUp() override {
         ASSERT_TRUE(StartXvfb(server, Width, Height));
-        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Display1600 + config)));
-        window = WaitForWindow(server.display, "Velmora", 30000);
-        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        folder = MakeWorkDir("", false);
         caps = KeyboardCapPoints(Width, Height);
-        ASSERT_TRUE(WaitForColour(caps[CapW].centre, White, 30000)) << "the panel never showed";
     }
+    void TearDown() override { StopXvfb(server); }
 
-    void Close() {
-        RequestWindowClose(server.display, window);
-        ASSERT_TRUE(WaitForExit(process, 20000));
-        EXPECT_EQ(process.exitCode, 0);
+    // Records a session with the given [controls] text, then replays it for the states of
+    // its frames.
+    void Record(const std::string& controls,
+                const std::function<void(VelmoraProcess&, Window)>& script) {
+        journal = folder + "/session.vjl";
+        std::string problem;
+        ASSERT_TRUE(RecordSession(server, Display1600 + controls, journal, script, &problem))
+            << problem;
+        ASSERT_TRUE(ReplayJournal(server, journal, folder + "/states", "", &problem)) << problem;
+        frames = ReadDumpedFrames(folder + "/states/frames.txt");
+        ASSERT_FALSE(frames.empty());
     }
-
-    unsigned At(WindowPoint p) { return ReadPixel(server.display, window, p.column, p.row); }
-
-    bool WaitForColour(WindowPoint p, unsigned colour, int timeoutMs) {
-        for (int waited = 0; waited < timeoutMs; waited += 20) {
-            if (At(p) == colour) {
-                return true;
-            }
-            SleepMs(20);
-        }
-        return false;
-    }
-
-    // Samples a pixel as fast as the X server answers until it has shown `until` for
-    // stableMs, or timeoutMs passes.
-    std::vector<ColourRun> Watch(WindowPoint p, unsigned until, int stableMs, int timeoutMs) {
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        std::vector<ColourRun> runs;
-        for (;;) {
-            const unsigned colour = At(p);
-            const double now =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (runs.empty() || runs.back().colour != colour) {
-                runs.push_back(ColourRun{colour, now, now});
-            }
-            runs.back().lastMs = now;
-            if ((colour == until && now - runs.back().firstMs >= stableMs) || now > timeoutMs) {
-                return runs;
+    // The frames where a digit changes, and the frame after each: every state it went
+    // through, at its first frame and one later.
+    std::set<uint64_t> ChangesOf(size_t digit) const {
+        std::set<uint64_t> found;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (frames[i].buttons[digit] != frames[i - 1].buttons[digit]) {
+                found.insert(frames[i].frame);
+                if (i + 1 < frames.size()) {
+                    found.insert(frames[i + 1].frame);
+                }
             }
         }
+        return found;
+    }
+    // Replays the journal again, saving the pictures of the given frames.
+    void Save(const std::set<uint64_t>& which) {
+        std::string list;
+        for (const uint64_t frame : which) {
+            list += std::to_string(frame) + " ";
+        }
+        std::string problem;
+        ASSERT_TRUE(ReplayJournal(server, journal, folder + "/pictures", list, &problem))
+            << problem;
+        for (const uint64_t frame : which) {
+            ASSERT_TRUE(
+                ReadDumpedPicture(DumpedPicturePath(folder + "/pictures", frame), pictures[frame]))
+                << "frame " << frame;
+        }
+    }
+    unsigned At(uint64_t frame, WindowPoint p) { return pictures[frame].At(p.column, p.row); }
+    // The states a digit went through, in order, without repeats.
+    std::string StatesOf(size_t digit) const {
+        std::string states;
+        for (const DumpedFrame& f : frames) {
+            if (states.empty() || states.back() != f.buttons[digit]) {
+                states += f.buttons[digit];
+            }
+        }
+        return states;
+    }
+    // Drives the window: acts, then lets the program write a few status lines.
+    static void Then(VelmoraProcess& process, const std::function<void()>& act) {
+        act();
+        ASSERT_TRUE(WaitStatusLines(process, 3)) << "the program stopped running";
     }
 
     XvfbServer server;
-    VelmoraProcess process;
-    Window window = 0;
+    std::string folder;
+    std::string journal;
     std::vector<CapPoint> caps;
+    std::vector<DumpedFrame> frames;
+    std::map<uint64_t, DumpedPicture> pictures;
 };
 
 TEST_F(HudEndToEnd, DefaultBindingsShowSevenWhiteCapsAndTheRestGrey) {
-    Start("");
-    // One read of the whole window; the panel stands still with nothing pressed.
-    const std::vector<unsigned> pixels = ReadPixels(server.display, window, 0, 0, Width, Height);
-    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("hud-default.png")));
-    ASSERT_EQ(pixels.size(), size_t{Width} * Height);
+    // A frame of the kept scene session, with nothing pressed.
+    journal = SourceDirectory() + "/tests/data/scene.vjl";
+    Save({30});
+    frames = ReadDumpedFrames(folder + "/pictures/frames.txt");
+    ASSERT_GE(frames.size(), 30u);
+    ASSERT_EQ(frames[29].buttons.find_first_not_of('0'), std::string::npos);
     int white = 0;
     for (size_t i = 0; i < caps.size(); ++i) {
-        const CapPoint& cap = caps[i];
-        const unsigned colour = pixels[size_t(cap.centre.row) * Width + size_t(cap.centre.column)];
-        EXPECT_EQ(colour, cap.bound ? White : Grey) << "cap " << i;
-        white += cap.bound ? 1 : 0;
+        EXPECT_EQ(At(30, caps[i].centre), caps[i].bound ? White : Grey) << "cap " << i;
+        white += caps[i].bound ? 1 : 0;
     }
     EXPECT_EQ(white, 7);
     for (int button = 0; button < 3; ++button) {
-        EXPECT_EQ(At(MouseButtonPoint(button, Width, Height)), White) << "mouse button " << button;
+        EXPECT_EQ(At(30, MouseButtonPoint(button, Width, Height)), White) << "button " << button;
     }
     // No controller: fourteen white buttons, and white knobs centred in grey wells, drawn over
     // them at the same depth, which shows depth testing is off for the controller panel.
     for (const WindowPoint& button : ControllerButtonPoints(Width, Height)) {
-        EXPECT_EQ(At(button), White) << button.column << ", " << button.row;
+        EXPECT_EQ(At(30, button), White) << button.column << ", " << button.row;
     }
     for (int stick = 0; stick < 2; ++stick) {
         const WindowPoint well = StickWellCentre(stick, Width, Height);
-        EXPECT_EQ(At(well), White) << "knob " << stick;
-        EXPECT_EQ(At(WindowPoint{well.column + 12, well.row}), Grey) << "well " << stick;
-        EXPECT_EQ(At(WindowPoint{well.column - 12, well.row}), Grey) << "well " << stick;
+        EXPECT_EQ(At(30, well), White) << "knob " << stick;
+        EXPECT_EQ(At(30, WindowPoint{well.column + 12, well.row}), Grey) << "well " << stick;
+        EXPECT_EQ(At(30, WindowPoint{well.column - 12, well.row}), Grey) << "well " << stick;
     }
-    Close();
 }
 
-TEST_F(HudEndToEnd, HeldKeyShowsGreenThenBlueAndReleasedRedThenWhite) {
-    Start("");
+TEST_F(HudEndToEnd, CapsButtonsAndReadoutsFollowTheirFrame) {
+    Display* display = server.display;
+    Record("", [display](VelmoraProcess& process, Window) {
+        Then(process, [&] {});
+        Then(process, [&] { SendKey(display, "w", true); });
+        Then(process, [&] { SendKey(display, "w", false); });
+        // The mouse to the side only, then down only, with a tap of Enter in between to find
+        // the frames by.
+        Then(process, [&] { MovePointerBy(display, 120, 0); });
+        Then(process, [&] { SendKey(display, "Return", true); });
+        Then(process, [&] { SendKey(display, "Return", false); });
+        Then(process, [&] { MovePointerBy(display, 0, 90); });
+        Then(process, [&] {
+            SendKey(display, "w", true);
+            PressPointerButton(display, 1, true);
+        });
+        Then(process, [&] {
+            SendKey(display, "w", false);
+            PressPointerButton(display, 1, false);
+        });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // Up, pressed, held, released, up, twice over; the left button likewise once.
+    EXPECT_EQ(StatesOf(ForwardKeyDigit), "012301230");
+    EXPECT_EQ(StatesOf(LeftMouseDigit), "01230");
+
+    EXPECT_EQ(StatesOf(EnterKeyDigit), "01230");
+    // Frames before the sideways motion (W's first press), between it and the downward one
+    // (Enter's press) and after both (the last).
+    const uint64_t beforeMotion = *ChangesOf(ForwardKeyDigit).begin();
+    const uint64_t sideways = *ChangesOf(EnterKeyDigit).begin();
+    const uint64_t both = frames.back().frame;
+    std::set<uint64_t> all = ChangesOf(ForwardKeyDigit);
+    const std::set<uint64_t> buttonFrames = ChangesOf(LeftMouseDigit);
+    all.insert(buttonFrames.begin(), buttonFrames.end());
+    all.insert({sideways, both});
+    Save(all);
+    ASSERT_FALSE(HasFatalFailure());
     const WindowPoint w = caps[CapW].centre;
-    bool greenSeen = false;
-    bool redSeen = false;
-    for (int attempt = 0; attempt < 3 && !(greenSeen && redSeen); ++attempt) {
-        SCOPED_TRACE("press " + std::to_string(attempt + 1));
-        SendKey(server.display, "w", true);
-        const std::vector<ColourRun> held = Watch(w, Blue, 300, 10000);
-        EXPECT_TRUE(InOrder(held, {White, Green, Blue})) << Describe(held);
-        greenSeen = greenSeen || RunOf(held, Green) != nullptr;
-        SendKey(server.display, "w", false);
-        const std::vector<ColourRun> released = Watch(w, White, 300, 10000);
-        EXPECT_TRUE(InOrder(released, {Blue, Red, White})) << Describe(released);
-        redSeen = redSeen || RunOf(released, Red) != nullptr;
-    }
-    EXPECT_TRUE(greenSeen) << "no frame showed the press";
-    EXPECT_TRUE(redSeen) << "no frame showed the release";
-
-    // A mouse button held shows blue on its picture, white again after its release.
     const WindowPoint left = MouseButtonPoint(0, Width, Height);
-    SendKey(server.display, "w", true);
-    PressPointerButton(server.display, 1, true);
-    EXPECT_TRUE(WaitForColour(left, Blue, 5000)) << std::hex << At(left);
-    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("hud-w-and-left-held.png")));
-    SendKey(server.display, "w", false);
-    PressPointerButton(server.display, 1, false);
-    EXPECT_TRUE(WaitForColour(left, White, 5000)) << std::hex << At(left);
-    Close();
+    for (const uint64_t frame : all) {
+        const DumpedFrame& state = frames[frame - 1];
+        EXPECT_EQ(At(frame, w), StateColour(state.buttons[ForwardKeyDigit], true))
+            << "W in frame " << frame << ", state " << state.buttons[ForwardKeyDigit];
+        EXPECT_EQ(At(frame, left), StateColour(state.buttons[LeftMouseDigit], true))
+            << "the left button in frame " << frame;
+    }
+
+    // The readouts: the X total's text to the left of the mouse picture, the Y total's below
+    // it. Each changes with its own axis only.
+    const auto text = [&](uint64_t frame, int x, int y) {
+        std::vector<unsigned> pixels;
+        for (int row = y; row < y + 16; ++row) {
+            for (int column = x; column < x + 56; ++column) {
+                pixels.push_back(pictures[frame].At(column, row));
+            }
+        }
+        return pixels;
+    };
+    const auto xText = [&](uint64_t frame) {
+        return text(frame, Width / 2 + 260, Height / 2 - 180);
+    };
+    const auto yText = [&](uint64_t frame) {
+        return text(frame, Width / 2 + 320, Height / 2 - 150);
+    };
+    EXPECT_NE(xText(beforeMotion), xText(sideways)) << "the X readout missed the sideways motion";
+    EXPECT_EQ(yText(beforeMotion), yText(sideways)) << "the Y readout took the sideways motion";
+    EXPECT_EQ(xText(sideways), xText(both)) << "the X readout took the downward motion";
+    EXPECT_NE(yText(sideways), yText(both)) << "the Y readout missed the downward motion";
 }
 
-TEST_F(HudEndToEnd, ReboundJumpStillLightsTheSpaceCap) {
+TEST_F(HudEndToEnd, ReboundJumpLightsTheSpaceCapAndTheSpaceBarDoesNot) {
+    Display* display = server.display;
     // Jump on the up-arrow key (virtual key 0x26).
-    Start("[controls]\nkJump=0x26\n");
-    const WindowPoint space = caps[CapSpace].centre;
-    const WindowPoint upArrow = caps[CapUpArrow].centre;
-    SendKey(server.display, "Up", true);
-    EXPECT_TRUE(WaitForColour(space, Blue, 5000)) << std::hex << At(space);
-    EXPECT_EQ(At(upArrow), Grey) << "the new key's cap stays grey";
-    SendKey(server.display, "Up", false);
-    EXPECT_TRUE(WaitForColour(space, White, 5000)) << std::hex << At(space);
-    // The space bar itself no longer drives the jump, so its cap stays white.
-    SendKey(server.display, "space", true);
-    SleepMs(300);
-    EXPECT_EQ(At(space), White);
-    SendKey(server.display, "space", false);
-    Close();
+    Record("[controls]\nkJump=0x26\n", [display](VelmoraProcess& process, Window) {
+        Then(process, [&] { SendKey(display, "Up", true); });
+        Then(process, [&] { SendKey(display, "Up", false); });
+        Then(process, [&] { SendKey(display, "space", true); });
+        Then(process, [&] { SendKey(display, "space", false); });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(StatesOf(JumpDigit), "01230");
+    EXPECT_EQ(StatesOf(SpaceKeyDigit), "01230");
+    std::set<uint64_t> all = ChangesOf(JumpDigit);
+    const std::set<uint64_t> space = ChangesOf(SpaceKeyDigit);
+    all.insert(space.begin(), space.end());
+    Save(all);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const uint64_t frame : all) {
+        const DumpedFrame& state = frames[frame - 1];
+        EXPECT_EQ(At(frame, caps[CapSpace].centre), StateColour(state.buttons[JumpDigit], true))
+            << "frame " << frame << ", jump " << state.buttons[JumpDigit] << ", space bar "
+            << state.buttons[SpaceKeyDigit];
+        EXPECT_EQ(At(frame, caps[CapUpArrow].centre), Grey) << "the new key's cap stays grey";
+    }
 }
 } // namespace

@@ -13,48 +13,13 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/replay.h"
 #include "services/journal_reader.h"
 
 namespace {
 constexpr int StartTimeoutMs = 60000;
 constexpr int ReplayTimeoutMs = 240000;
 const char* const Config = "[display]\nWindowWidth=640\nWindowHeight=480\n[game]\nDebug=1\n";
-
-// One line of frames.txt.
-struct DumpedFrame {
-    uint64_t frame = 0;
-    std::string hash;
-    double player[3] = {};
-    double yaw = 0.0;
-    double pitch = 0.0;
-    std::string state;
-    std::string buttons;
-};
-
-std::vector<DumpedFrame> ReadFrames(const std::string& path) {
-    std::vector<DumpedFrame> frames;
-    std::istringstream in(ReadFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        DumpedFrame f;
-        fields >> f.frame >> f.hash >> f.player[0] >> f.player[1] >> f.player[2] >> f.yaw >>
-            f.pitch >> f.state >> f.buttons;
-        EXPECT_FALSE(fields.fail()) << line;
-        frames.push_back(f);
-    }
-    return frames;
-}
-
-// The number of status lines the program has written (one each 50 ms of its frame time).
-size_t StatusLines(const VelmoraProcess& process) {
-    const std::string log = ReadFile(process.stdoutPath);
-    size_t count = 0;
-    for (size_t at = log.find(" (Y)"); at != std::string::npos; at = log.find(" (Y)", at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 class JournalEndToEnd : public ::testing::Test {
   protected:
@@ -70,17 +35,13 @@ class JournalEndToEnd : public ::testing::Test {
         StopXvfb(server);
     }
     // Lets the program run on until it has written count more status lines.
-    void WaitStatusLines(size_t count) {
-        const size_t target = StatusLines(process) + count;
-        for (int waited = 0; waited < StartTimeoutMs && StatusLines(process) < target;
-             waited += 10) {
-            SleepMs(10);
-        }
-        ASSERT_GE(StatusLines(process), target) << "the program stopped writing its status line";
+    void WaitLines(size_t count) {
+        ASSERT_TRUE(WaitStatusLines(process, count))
+            << "the program stopped writing its status line";
     }
     void Key(const char* keysym, bool press, size_t linesAfter) {
         SendKey(server.display, keysym, press);
-        WaitStatusLines(linesAfter);
+        WaitLines(linesAfter);
     }
     // Runs the program on a journal; returns its exit code.
     int Replay(const std::string& journal, const std::string& dump, bool pressLiveKeys,
@@ -131,7 +92,7 @@ TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
     const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
     ASSERT_NE(window, 0u);
     // The tour: the cubes fall, sprint, jump, look, pause and resume.
-    WaitStatusLines(20);
+    WaitLines(20);
     Key("Shift_L", true, 0);
     Key("w", true, 10);
     Key("w", false, 0);
@@ -141,7 +102,7 @@ TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
     PressPointerButton(server.display, 1, true);
     MovePointerBy(server.display, 120, -30);
     PressPointerButton(server.display, 1, false);
-    WaitStatusLines(4);
+    WaitLines(4);
     Key("Escape", true, 2);
     Key("Escape", false, 6);
     Key("Escape", true, 2);
@@ -172,7 +133,7 @@ TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
     EXPECT_EQ(ReadFile(folder + "/first/frame-30.png"), ReadFile(folder + "/second/frame-30.png"));
 
     // Every recorded frame, and what the session did in them.
-    const std::vector<DumpedFrame> frames = ReadFrames(folder + "/first/frames.txt");
+    const std::vector<DumpedFrame> frames = ReadDumpedFrames(folder + "/first/frames.txt");
     ASSERT_EQ(frames.size(), contents.frames);
     ASSERT_FALSE(frames.empty());
     double highest = -1e9;
@@ -260,7 +221,7 @@ TEST_F(JournalEndToEnd, AJournalThatCannotBeMadeLeavesTheProgramRunning) {
     unsetenv("VELMORA_RECORD");
     const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
     ASSERT_NE(window, 0u);
-    WaitStatusLines(3);
+    WaitLines(3);
     RequestWindowClose(server.display, window);
     ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
     EXPECT_EQ(process.exitCode, 0);

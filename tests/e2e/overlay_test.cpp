@@ -1,13 +1,19 @@
-// The performance overlay of the real program at 1600 x 900 with VSync on: its bands at their
-// rows and columns from the bottom-right corner, and the frame-rate bar over several seconds.
+// The performance overlay of the real program at 1600 x 900, replayed from the kept scene
+// session: its bands at their rows and columns from the bottom-right corner, the frame-rate
+// bar frame by frame, the CPU graph against the samples of its frames, and the texts. The
+// session's process times are rewritten so that the CPU samples follow a known pattern.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/journal_rewrite.h"
+#include "e2e/replay.h"
 #include "e2e/test_paths.h"
 
 namespace {
@@ -15,76 +21,96 @@ constexpr int Width = 1600;
 constexpr int Height = 900;
 constexpr unsigned Outline = 0x00BABA; // (0, 186, 186): the frame colour
 constexpr unsigned Shade = 0x002952;   // the clear colour under 20 % black
-constexpr const char* Config = "[display]\nWindowWidth=1600\nWindowHeight=900\nVSync=1\n";
 
 // The frame-rate bar's row, and its track from 259 to 60 columns left of the right edge.
 constexpr int BarRow = 179;
 constexpr int TrackLength = 200;
 // Columns of the tick marks along the track, counted from its start.
 constexpr int TickColumns[] = {7, 23, 47, 78, 156};
-
-// The bar's colours run from red to green: no blue, red and green adding up to 255.
-bool IsBar(unsigned pixel) {
-    const int red = static_cast<int>(pixel >> 16);
-    const int green = static_cast<int>((pixel >> 8) & 0xFF);
-    return (pixel & 0xFF) == 0 && red + green >= 253 && red + green <= 257;
-}
+// The CPU samples the rewritten session measures, in turn.
+const std::vector<int> CpuPattern = {10, 90, 40, 70, 0, 100, 25, 60};
+// The run of consecutive frames whose frame-rate bar is followed: more than a second's worth.
+constexpr uint64_t BarFirst = 200;
+constexpr uint64_t BarFrames = 66;
 
 bool IsTick(int column) {
-    for (const int tick : TickColumns) {
-        if (tick == column) {
-            return true;
-        }
-    }
-    return false;
+    return std::find(std::begin(TickColumns), std::end(TickColumns), column) !=
+           std::end(TickColumns);
 }
+
+// The trace colour (1, 0.06, 0.6) of the CPU graph.
+bool IsTrace(unsigned pixel) {
+    const int r = static_cast<int>(pixel >> 16);
+    const int g = static_cast<int>((pixel >> 8) & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    return r >= 254 && g >= 14 && g <= 16 && b >= 152 && b <= 154;
+}
+
+// The replays are shared by the tests: one for the states, one for the pictures.
+struct Session {
+    bool ready = false;
+    std::string problem;
+    std::string folder;
+    std::vector<DumpedFrame> frames;
+    uint64_t still = 0; // the last frame before the pause: the graph is followed there
+    std::map<uint64_t, DumpedPicture> pictures;
+};
+Session Shared;
 
 class OverlayEndToEnd : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartXvfb(server, Width, Height));
-        PinTestFonts(); // inherited by the program
-        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
-        window = WaitForWindow(server.display, "Velmora", 30000);
-        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-        // The overlay is up once the frame-rate track's outline shows.
-        for (int waited = 0; waited < 30000 && At(150, 183) != Outline; waited += 50) {
-            SleepMs(50);
+    static void SetUpTestSuite() {
+        XvfbServer server;
+        if (!StartXvfb(server, Width, Height)) {
+            Shared.problem = "Xvfb did not start";
+            return;
         }
-        ASSERT_EQ(At(150, 183), Outline) << "no overlay";
-    }
-
-    void TearDown() override {
-        if (window != 0 && process.pid > 0) {
-            RequestWindowClose(server.display, window);
-            EXPECT_TRUE(WaitForExit(process, 20000));
-            EXPECT_EQ(process.exitCode, 0);
-        } else if (process.pid > 0) {
-            WaitForExit(process, 0);
+        PinTestFonts(); // inherited by the program
+        Shared.folder = MakeWorkDir("", false);
+        const std::string journal = Shared.folder + "/scene.vjl";
+        if (!RewriteCpuSamples(SourceDirectory() + "/tests/data/scene.vjl", journal, CpuPattern)) {
+            Shared.problem = "the session could not be rewritten";
+        } else if (ReplayJournal(server, journal, Shared.folder + "/states", "", &Shared.problem)) {
+            Shared.frames = ReadDumpedFrames(Shared.folder + "/states/frames.txt");
+            for (size_t i = 1; i < Shared.frames.size(); ++i) {
+                if (Shared.frames[i].state == "paused") {
+                    Shared.still = Shared.frames[i - 1].frame;
+                    break;
+                }
+            }
+            const std::string list = std::to_string(Shared.still) + " " + std::to_string(BarFirst) +
+                                     "-" + std::to_string(BarFirst + BarFrames - 1);
+            if (Shared.still <= BarFirst + BarFrames) {
+                Shared.problem = "the session is too short";
+            } else if (ReplayJournal(server, journal, Shared.folder + "/pictures", list,
+                                     &Shared.problem)) {
+                Shared.ready = true;
+            }
         }
         StopXvfb(server);
     }
+    void SetUp() override { ASSERT_TRUE(Shared.ready) << Shared.problem; }
 
+    static const DumpedPicture& Picture(uint64_t frame) {
+        DumpedPicture& picture = Shared.pictures[frame];
+        if (picture.pixels.empty() &&
+            !ReadDumpedPicture(DumpedPicturePath(Shared.folder + "/pictures", frame), picture)) {
+            ADD_FAILURE() << "frame " << frame << " was not saved";
+            picture.width = Width;
+            picture.height = Height;
+            picture.pixels.assign(size_t{Width} * Height, 0xFF000000u);
+        }
+        return picture;
+    }
     // The colour `left` columns left of the right edge and `up` rows above the bottom edge
-    // (0 and 0 is the bottom-right pixel).
-    unsigned At(int left, int up) const {
-        return ReadPixel(server.display, window, Width - 1 - left, Height - 1 - up);
+    // (0 and 0 is the bottom-right pixel) in a frame.
+    static unsigned At(uint64_t frame, int left, int up) {
+        return Picture(frame).At(Width - 1 - left, Height - 1 - up);
     }
-
-    // The frame-rate track's pixels along the bar's row, from the track's start.
-    std::vector<unsigned> TrackRow() const {
-        std::vector<unsigned> row =
-            ReadPixels(server.display, window, Width - 260, Height - 1 - BarRow, TrackLength, 1);
-        row.resize(TrackLength, 0xFFFFFFFFu);
-        return row;
-    }
-
-    XvfbServer server;
-    VelmoraProcess process;
-    Window window = 0;
 };
 
 TEST_F(OverlayEndToEnd, OutlinesStandAtTheirRowsAndColumnsFromTheBottomRight) {
+    const uint64_t f = Shared.still;
     // One-pixel outlines are centred on whole-pixel edges; the device resolves the tie to
     // the column left of a vertical edge and the row below a horizontal one.
     struct Band {
@@ -99,94 +125,150 @@ TEST_F(OverlayEndToEnd, OutlinesStandAtTheirRowsAndColumnsFromTheBottomRight) {
     };
     for (const Band& band : bands) {
         SCOPED_TRACE(band.name);
-        // Along a column clear of the tick marks: the lines, one pixel wide. Outside them the
-        // scene may show through.
-        EXPECT_NE(At(150, band.bottom - 1), Outline);
-        EXPECT_EQ(At(150, band.bottom), Outline);
-        EXPECT_NE(At(150, band.bottom + 1), Outline);
-        EXPECT_NE(At(150, band.top - 1), Outline);
-        EXPECT_EQ(At(150, band.top), Outline);
-        EXPECT_NE(At(150, band.top + 1), Outline);
+        // Along a column clear of the tick marks and the bars: the lines, one pixel wide.
+        EXPECT_NE(At(f, 70, band.bottom - 1), Outline);
+        EXPECT_EQ(At(f, 70, band.bottom), Outline);
+        EXPECT_NE(At(f, 70, band.bottom + 1), Outline);
+        EXPECT_NE(At(f, 70, band.top - 1), Outline);
+        EXPECT_EQ(At(f, 70, band.top), Outline);
+        EXPECT_NE(At(f, 70, band.top + 1), Outline);
         // The left and right lines, 260 and 60 columns from the right edge.
         const int middle = (band.bottom + band.top) / 2;
-        EXPECT_NE(At(261, middle), Outline);
-        EXPECT_EQ(At(260, middle), Outline);
-        EXPECT_NE(At(259, middle), Outline);
-        EXPECT_NE(At(61, middle), Outline);
-        EXPECT_EQ(At(60, middle), Outline);
-        EXPECT_NE(At(59, middle), Outline);
+        EXPECT_NE(At(f, 261, middle), Outline);
+        EXPECT_EQ(At(f, 260, middle), Outline);
+        EXPECT_NE(At(f, 259, middle), Outline);
+        EXPECT_NE(At(f, 61, middle), Outline);
+        EXPECT_EQ(At(f, 60, middle), Outline);
+        EXPECT_NE(At(f, 59, middle), Outline);
         // Closed corners.
         for (const int left : {260, 60}) {
-            EXPECT_EQ(At(left, band.bottom), Outline) << left;
-            EXPECT_EQ(At(left, band.top), Outline) << left;
+            EXPECT_EQ(At(f, left, band.bottom), Outline) << left;
+            EXPECT_EQ(At(f, left, band.top), Outline) << left;
         }
     }
     // The tick marks at 10, 30, 60, 100 and 200 frames cross the track.
     for (const int tick : TickColumns) {
-        EXPECT_EQ(At(259 - tick, BarRow), Outline) << tick;
+        EXPECT_EQ(At(f, 259 - tick, BarRow), Outline) << tick;
     }
-    // The graph's background, below its 0 % line, and the track's inside right of any bar
-    // a second can hold.
-    EXPECT_EQ(At(150, 98), Shade);
-    EXPECT_EQ(At(70, 176), Shade);
+    // The track's inside right of any bar a second can hold.
+    EXPECT_EQ(At(f, 70, 176), Shade);
 }
 
-TEST_F(OverlayEndToEnd, FrameRateBarGrowsDuringEachSecondAndNeverPassesSixtyOneFrames) {
-    // Xvfb paces nothing; the device waits for a 60 Hz beat of its own at each present, so
-    // at most about 61 frames fall in a one-second window: 47.8 pixels, and with the tick of
-    // 60 frames drawn over column 47, column 48 must stay shade. A loaded machine may miss
-    // beats, which shortens the bar but never lengthens it.
-    struct Sample {
-        double seconds;
-        int length; // up to the first pixel of neither bar nor tick; a tick after the end counts
-    };
-    std::vector<Sample> samples;
-    const auto start = std::chrono::steady_clock::now();
-    int passedBound = 0;
-    for (;;) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds > 4.0) {
-            break;
-        }
-        const std::vector<unsigned> row = TrackRow();
+TEST_F(OverlayEndToEnd, FrameRateBarGrowsByAFrameEachFrameAndStartsOverEachSecond) {
+    // Frame by frame, the bar is the frames counted so far in the current second: n frames
+    // reach n x 0.7843 pixels (whole pixels), coloured (255 - n, n, 0). A second's closing
+    // starts the count over. A tick mark just past the bar's end reads as one more pixel.
+    std::vector<int> lengths;
+    std::vector<unsigned> colours;
+    for (uint64_t f = BarFirst; f < BarFirst + BarFrames; ++f) {
         int length = 0;
-        while (length < TrackLength &&
-               (IsBar(row[static_cast<size_t>(length)]) ||
-                (IsTick(length) && row[static_cast<size_t>(length)] == Outline))) {
+        while (length < TrackLength) {
+            const unsigned pixel = At(f, 259 - length, BarRow);
+            const bool bar = (pixel & 0xFF) == 0 && (pixel >> 16) + ((pixel >> 8) & 0xFF) >= 253 &&
+                             (pixel >> 16) + ((pixel >> 8) & 0xFF) <= 257;
+            if (!bar && !(IsTick(length) && pixel == Outline)) {
+                break;
+            }
             ++length;
         }
-        samples.push_back(Sample{seconds, length});
-        passedBound += IsBar(row[48]) ? 1 : 0;
-        SleepMs(40);
+        lengths.push_back(length);
+        colours.push_back(length > 0 ? At(f, 259, BarRow) : 0u);
     }
-    ASSERT_GT(samples.size(), 40u);
-    EXPECT_EQ(passedBound, 0) << "the bar passed 61 frames' length in a second";
-
-    // A drop is a window that closed; in between, the bar only grows.
-    std::vector<size_t> drops;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i].length < samples[i - 1].length) {
-            drops.push_back(i);
+    // Frames where a second closed: the bar is shorter than in the frame before.
+    std::vector<size_t> starts = {0};
+    for (size_t i = 1; i < lengths.size(); ++i) {
+        if (lengths[i] < lengths[i - 1]) {
+            starts.push_back(i);
         }
     }
-    ASSERT_GE(drops.size(), 3u) << "fewer windows closed than seconds passed";
-    EXPECT_LE(drops.size(), 5u);
-    for (size_t d = 1; d < drops.size(); ++d) {
-        // A whole second between two closings: it starts short and grows.
-        const Sample& first = samples[drops[d - 1]];
-        const Sample& last = samples[drops[d] - 1];
-        SCOPED_TRACE(first.seconds);
-        EXPECT_NEAR(samples[drops[d]].seconds - first.seconds, 1.0, 0.25);
-        // How far it grows depends on the frames the machine managed in that second.
-        EXPECT_LE(first.length, 8);
-        EXPECT_GE(last.length, first.length + 5);
-        std::printf("a second from %.2f s: the bar grew from %d to %d pixels\n", first.seconds,
-                    first.length, last.length);
+    ASSERT_GE(starts.size(), 2u) << "no second closed in " << BarFrames << " frames";
+    for (size_t s = 0; s < starts.size(); ++s) {
+        const size_t first = starts[s];
+        const size_t end = s + 1 < starts.size() ? starts[s + 1] : lengths.size();
+        // The count the first frame of the run showed: any for the run the frames start in,
+        // a fresh count after a closing.
+        bool fits = false;
+        for (int n0 = 0; n0 < (s == 0 ? 256 : 3) && !fits; ++n0) {
+            fits = true;
+            for (size_t i = first; i < end && fits; ++i) {
+                const int n = n0 + static_cast<int>(i - first);
+                const int length = static_cast<int>(n * 0.7843);
+                fits = lengths[i] == length + (IsTick(length) ? 1 : 0) &&
+                       (lengths[i] == 0 || colours[i] == (static_cast<unsigned>(255 - n) << 16 |
+                                                          static_cast<unsigned>(n) << 8));
+            }
+        }
+        std::string shown;
+        for (size_t i = first; i < end; ++i) {
+            shown += std::to_string(lengths[i]) + " ";
+        }
+        EXPECT_TRUE(fits) << "frames from " << BarFirst + first << ": bar lengths " << shown;
+        if (s > 0 && s + 1 < starts.size()) {
+            // VSync paced the recorded session at 60 Hz: at most 61 frames fall in a second.
+            EXPECT_LE(end - first, 61u);
+        }
     }
 }
+
+TEST_F(OverlayEndToEnd, CpuGraphJoinsItsLastHundredSamples) {
+    const uint64_t f = Shared.still;
+    // The sampler measures at most five times a second and keeps its last 100 measurements
+    // after 99 zeros; the first measurement has nothing to compare with and gives 0. No two
+    // measurements in a row of the rewritten session are equal, so each change of the newest
+    // sample in frames.txt is one more measurement.
+    std::vector<int> history(99, 0);
+    for (uint64_t g = 1; g <= f; ++g) {
+        const int cpu = Shared.frames[g - 1].cpu;
+        if (g == 1 || cpu != Shared.frames[g - 2].cpu) {
+            history.push_back(cpu);
+        }
+    }
+    ASSERT_GE(history.size(), 99u + 30u) << "fewer than 30 measurements before the pause";
+    history.erase(history.begin(), history.end() - 100);
+    // Sample j stands at column 1340 + 2j x 100 / 99 and row 800 - percent / 2 (0 % 100 rows,
+    // 100 % 150 rows above the bottom); the outline covers the first and last columns.
+    const auto column = [](size_t j) {
+        return static_cast<int>(1340.0 + 2.0 * static_cast<double>(j) * 100.0 / 99.0);
+    };
+    const auto row = [](int percent) { return 800.0 - percent / 2.0; };
+    const DumpedPicture& picture = Picture(f);
+    std::vector<int> lowest(1600, 9999); // the rows the segments through each column may light
+    std::vector<int> highest(1600, -1);
+    for (size_t j = 1; j < history.size(); ++j) {
+        const double a = row(history[j - 1]);
+        const double b = row(history[j]);
+        const int top = static_cast<int>(std::floor(std::min(a, b)));
+        const int bottom = static_cast<int>(std::ceil(std::max(a, b)));
+        std::vector<bool> covered(static_cast<size_t>(bottom - top + 1), false);
+        for (int x = column(j - 1); x <= column(j); ++x) {
+            lowest[static_cast<size_t>(x)] = std::min(lowest[static_cast<size_t>(x)], top - 1);
+            highest[static_cast<size_t>(x)] = std::max(highest[static_cast<size_t>(x)], bottom);
+            for (int y = top; y <= bottom; ++y) {
+                covered[static_cast<size_t>(y - top)] =
+                    covered[static_cast<size_t>(y - top)] || IsTrace(picture.At(x, y));
+            }
+        }
+        // The line from sample j - 1 to sample j lights every row strictly between them.
+        for (int y = top + 1; y < bottom; ++y) {
+            EXPECT_TRUE(covered[static_cast<size_t>(y - top)])
+                << "the line from sample " << j - 1 << " (" << history[j - 1] << " %) to " << j
+                << " (" << history[j] << " %) misses row " << y;
+        }
+    }
+    // And nothing else is drawn in the trace colour inside the graph's outline.
+    for (int x = column(0) + 1; x < column(99); ++x) {
+        for (int y = 749; y <= 801; ++y) {
+            if (IsTrace(picture.At(x, y))) {
+                EXPECT_TRUE(y >= lowest[static_cast<size_t>(x)] &&
+                            y <= highest[static_cast<size_t>(x)])
+                    << "a trace pixel off the graph's lines at column " << x << ", row " << y;
+            }
+        }
+    }
+}
+
 TEST_F(OverlayEndToEnd, FiveTextsStandBelowTheirTopLeftCorners) {
-    EXPECT_TRUE(SaveWindowPicture(server.display, window, ArtifactPath("overlay.png")));
+    const DumpedPicture& picture = Picture(Shared.still);
     struct Text {
         const char* name;
         int left; // the text's top-left corner: pixels left of the right edge, above the bottom
@@ -199,11 +281,14 @@ TEST_F(OverlayEndToEnd, FiveTextsStandBelowTheirTopLeftCorners) {
         {"CPU usage", 260, 78, 80, false}, {"RAM usage", 260, 64, 90, false},
         {"Alloc.", 260, 50, 90, false},
     };
-    // Pixels of white glyphs in a rectangle of the window.
-    const auto lit = [this](int x, int y, int width, int height) {
+    // Pixels of white glyphs in a rectangle of the picture.
+    const auto lit = [&](int x, int y, int width, int height) {
         int count = 0;
-        for (const unsigned pixel : ReadPixels(server.display, window, x, y, width, height)) {
-            count += (pixel >> 16) > 0x80 && ((pixel >> 8) & 0xFF) > 0x80 ? 1 : 0;
+        for (int row = y; row < y + height; ++row) {
+            for (int column = x; column < x + width; ++column) {
+                const unsigned pixel = picture.At(column, row);
+                count += (pixel >> 16) > 0x80 && ((pixel >> 8) & 0xFF) > 0x80 ? 1 : 0;
+            }
         }
         return count;
     };

@@ -5,12 +5,10 @@ if(VELMORA_WINDOWS_EXE)
   velmora_test(NAME windows_e2e LABEL wine
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_e2e_test.cpp
     LIBS velmora_e2e_harness)
-  # The frames of the Linux build's end-to-end test, at the same probes, in a pop-up window.
+  # The frames of the Linux build's end-to-end test, replayed from the same session.
   velmora_test(NAME windows_frame_e2e LABEL wine
     SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/frame_test.cpp
     LIBS velmora_e2e_harness)
-  target_compile_definitions(windows_frame_e2e PRIVATE VELMORA_FRAME_DISPLAY_KEYS="Borderless=1\\n"
-                            VELMORA_FRAME_SLOWNESS=5)
   # The kept tour journal replayed by both builds.
   velmora_test(NAME windows_journal_e2e LABEL wine
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_parity_test.cpp

@@ -1,0 +1,142 @@
+#include "e2e/replay.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+constexpr int StartTimeoutMs = 60000;
+// A replay draws every recorded frame at the machine's own pace: a long session on a busy
+// machine (or under Wine) takes minutes.
+constexpr int ReplayTimeoutMs = 240000;
+
+bool Fail(std::string* problem, const std::string& text) {
+    if (problem != nullptr) {
+        *problem = text;
+    }
+    return false;
+}
+} // namespace
+
+std::vector<DumpedFrame> ReadDumpedFrames(const std::string& path) {
+    std::vector<DumpedFrame> frames;
+    std::istringstream in(ReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        DumpedFrame f;
+        fields >> f.frame >> f.hash >> f.player[0] >> f.player[1] >> f.player[2] >> f.yaw >>
+            f.pitch >> f.state >> f.buttons;
+        for (double& coordinate : f.cubes) {
+            fields >> coordinate;
+        }
+        fields >> f.cpu;
+        if (fields.fail()) {
+            return {}; // a damaged dump is no dump
+        }
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+bool ReadDumpedPicture(const std::string& path, DumpedPicture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return false;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = unsigned{bytes[i * 3]} << 16 | unsigned{bytes[i * 3 + 1]} << 8 |
+                            unsigned{bytes[i * 3 + 2]};
+    }
+    return true;
+}
+
+size_t StatusLines(const VelmoraProcess& process) {
+    const std::string log = ReadFile(process.stdoutPath);
+    size_t count = 0;
+    for (size_t at = log.find(" (Y)"); at != std::string::npos; at = log.find(" (Y)", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+bool WaitStatusLines(const VelmoraProcess& process, size_t count) {
+    const size_t target = StatusLines(process) + count;
+    for (int waited = 0; waited < StartTimeoutMs; waited += 10) {
+        if (StatusLines(process) >= target) {
+            return true;
+        }
+        SleepMs(10);
+    }
+    return false;
+}
+
+bool RecordSession(const XvfbServer& server, const std::string& config, const std::string& journal,
+                   const std::function<void(VelmoraProcess&, Window)>& script,
+                   std::string* problem) {
+    VelmoraProcess process;
+    setenv("VELMORA_RECORD", journal.c_str(), 1);
+    const bool started = StartVelmora(process, &server, MakeWorkDir(config));
+    unsetenv("VELMORA_RECORD");
+    if (!started) {
+        return Fail(problem, "the program could not be started");
+    }
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    if (window == 0 ||
+        WaitForLog(process, "Entering main loop...\n", StartTimeoutMs).find("Entering main loop") ==
+            std::string::npos) {
+        WaitForExit(process, 0);
+        return Fail(problem, "the loop never started: " + ReadFile(process.stderrPath));
+    }
+    script(process, window);
+    RequestWindowClose(server.display, window);
+    if (!WaitForExit(process, StartTimeoutMs) || process.exitCode != 0) {
+        return Fail(problem,
+                    "the recording did not end with exit code 0: " + ReadFile(process.stderrPath));
+    }
+    return true;
+}
+
+bool ReplayJournal(const XvfbServer& server, const std::string& journal, const std::string& folder,
+                   const std::string& frameList, std::string* problem) {
+    VelmoraProcess process;
+    setenv("VELMORA_REPLAY", journal.c_str(), 1);
+    setenv("VELMORA_DUMP", folder.c_str(), 1);
+    setenv("VELMORA_DUMP_FRAMES", frameList.c_str(), 1);
+    // The journal's config text is the one that counts.
+    const bool started = StartVelmora(process, &server, MakeWorkDir(""));
+    unsetenv("VELMORA_REPLAY");
+    unsetenv("VELMORA_DUMP");
+    unsetenv("VELMORA_DUMP_FRAMES");
+    if (!started) {
+        return Fail(problem, "the program could not be started");
+    }
+    if (!WaitForExit(process, ReplayTimeoutMs)) {
+        return Fail(problem, "the replay did not end");
+    }
+    if (process.exitCode != 0) {
+        return Fail(problem, "the replay ended with exit code " + std::to_string(process.exitCode) +
+                                 ": " + ReadFile(process.stderrPath));
+    }
+    if (!std::filesystem::exists(folder + "/frames.txt")) {
+        return Fail(problem, "no frames.txt was written");
+    }
+    return true;
+}
+
+std::string DumpedPicturePath(const std::string& folder, uint64_t frame) {
+    return folder + "/frame-" + std::to_string(frame) + ".png";
+}
