@@ -16,6 +16,7 @@
 // added at the start of each frame from FirstPressFrame on, each pressing one button alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -112,9 +113,9 @@ PixelSpan Filled(const HudRect& r) {
 }
 
 std::string Hex(unsigned colour) {
-    std::ostringstream out;
-    out << std::hex << colour;
-    return out.str();
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", colour);
+    return text;
 }
 
 // Compares a picture with the rectangles drawn in order in the given colours (a later one
