@@ -1,0 +1,376 @@
+// The HUD panels of the real program at 1600 x 900, found in frames it dumped, against figures
+// written out on their own: tests/data/hud_rects_1600x900.txt, made by make_hud_rects.py from
+// the panels' layout figures (never from the tables the program draws with). Every key cap,
+// the mouse's four parts and the controller's fourteen button quads must fill exactly the
+// pixels the figures give them, with no pixel of their colour just outside, and each
+// controller button must light its own quad.
+//
+// Which pixels a rectangle fills (what the device does): those whose centre (column + 0.5,
+// row + 0.5, rows counted from the top) lies inside. A centre exactly on an edge is inside for
+// the left and the bottom edge and outside for the right and the top edge, so that two
+// rectangles sharing an edge never share a pixel (the rasterizer's top-left rule in the OpenGL
+// back buffer, whose rows count from the bottom). Many edges fall on centres (the sides of the
+// caps of both letter rows, the bottoms of the mouse body and the bumpers), so the rule decides
+// them; the figures are compared exactly, in thousandths of a pixel.
+//
+// The frames come from a replay of the kept tour journal, run in a 1600 x 900 window and cut
+// after its first frames, during which no key or button is pressed; one controller report is
+// added at the start of each frame from FirstPressFrame on, each pressing one button alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "e2e/e2e_harness.h"
+#include "e2e/journal_splice.h"
+#include "e2e/png_reader.h"
+#include "services/journal_reader.h"
+
+namespace {
+constexpr int Width = 1600;
+constexpr int Height = 900;
+constexpr unsigned Grey = 0x666666;
+constexpr unsigned White = 0xFFFFFF;
+constexpr unsigned Green = 0x00FF00;
+constexpr unsigned Red = 0xFF0000;
+constexpr int ReplayTimeoutMs = 240000;
+constexpr uint64_t LayoutFrame = 20;
+constexpr uint64_t FirstPressFrame = 21;
+const char* const Config = "[display]\nWindowWidth=1600\nWindowHeight=900\n";
+
+// A rectangle of the figures; edges in thousandths of a pixel from the window's top-left corner.
+struct HudRect {
+    std::string panel;
+    std::string name;
+    unsigned colour = 0;
+    long left = 0;
+    long right = 0;
+    long top = 0;
+    long bottom = 0;
+};
+
+// A decimal with at most three places, in thousandths, exactly.
+bool ParseMilli(const std::string& text, long* value) {
+    const size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    if (whole.empty() || fraction.size() > 3 ||
+        whole.find_first_not_of("0123456789") != std::string::npos ||
+        fraction.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    fraction.resize(3, '0');
+    *value = std::stol(whole) * 1000 + std::stol(fraction);
+    return true;
+}
+
+std::vector<HudRect> ReadRects() {
+    std::ifstream file(SourceDirectory() + "/tests/data/hud_rects_1600x900.txt");
+    std::vector<HudRect> rects;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        HudRect r;
+        std::string colour;
+        std::string edges[4];
+        fields >> r.panel >> r.name >> colour >> edges[0] >> edges[1] >> edges[2] >> edges[3];
+        const bool good = !fields.fail() && (colour == "grey" || colour == "white") &&
+                          ParseMilli(edges[0], &r.left) && ParseMilli(edges[1], &r.right) &&
+                          ParseMilli(edges[2], &r.top) && ParseMilli(edges[3], &r.bottom);
+        EXPECT_TRUE(good) << line;
+        r.colour = colour == "grey" ? Grey : White;
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+// The first pixel whose centre lies at or after (or, not inclusive, after) an edge.
+int FirstCentre(long edge, bool inclusive) {
+    int pixel = static_cast<int>(edge / 1000) - 1;
+    while (inclusive ? pixel * 1000L + 500 < edge : pixel * 1000L + 500 <= edge) {
+        ++pixel;
+    }
+    return pixel;
+}
+
+// The pixels a rectangle fills: columns [left, right) and rows [top, bottom) of the window.
+struct PixelSpan {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+PixelSpan Filled(const HudRect& r) {
+    return {FirstCentre(r.left, true), FirstCentre(r.right, true), FirstCentre(r.top, false),
+            FirstCentre(r.bottom, false)};
+}
+
+std::string Hex(unsigned colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", colour);
+    return text;
+}
+
+// Compares a picture with the rectangles drawn in order in the given colours (a later one
+// covers an earlier one). For each rectangle: every pixel it shows must have its colour, and
+// no pixel just outside its edges that no rectangle covers may have it. One line per fault.
+std::vector<std::string> LayoutFaults(const PngPicture& picture, const std::vector<HudRect>& rects,
+                                      const std::vector<unsigned>& colours) {
+    std::vector<int> owner(static_cast<size_t>(Width) * Height, -1);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const PixelSpan s = Filled(rects[i]);
+        for (int y = std::max(s.top, 0); y < std::min(s.bottom, Height); ++y) {
+            for (int x = std::max(s.left, 0); x < std::min(s.right, Width); ++x) {
+                owner[static_cast<size_t>(y) * Width + x] = static_cast<int>(i);
+            }
+        }
+    }
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const HudRect& r = rects[i];
+        const PixelSpan s = Filled(r);
+        const std::string who = r.panel + " " + r.name + " (" + Hex(colours[i]) + "): ";
+        int wrong = 0;
+        int shown = 0;
+        std::string first;
+        for (int y = s.top; y < s.bottom; ++y) {
+            for (int x = s.left; x < s.right; ++x) {
+                if (owner[static_cast<size_t>(y) * Width + x] != static_cast<int>(i)) {
+                    continue;
+                }
+                ++shown;
+                const unsigned seen = picture.At(x, y);
+                if (seen != colours[i] && wrong++ == 0) {
+                    first = " (first at " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                            Hex(seen) + ")";
+                }
+            }
+        }
+        if (wrong > 0) {
+            faults.push_back(who + std::to_string(wrong) + " of its " + std::to_string(shown) +
+                             " pixels in columns " + std::to_string(s.left) + "-" +
+                             std::to_string(s.right - 1) + ", rows " + std::to_string(s.top) + "-" +
+                             std::to_string(s.bottom - 1) + " have another colour" + first);
+        }
+        // The lines of pixels just outside the four edges.
+        const struct {
+            const char* edge;
+            int x0, y0, dx, dy, count;
+        } outside[] = {
+            {"left", s.left - 1, s.top, 0, 1, s.bottom - s.top},
+            {"right", s.right, s.top, 0, 1, s.bottom - s.top},
+            {"top", s.left, s.top - 1, 1, 0, s.right - s.left},
+            {"bottom", s.left, s.bottom, 1, 0, s.right - s.left},
+        };
+        for (const auto& o : outside) {
+            int spilled = 0;
+            for (int k = 0; k < o.count; ++k) {
+                const int x = o.x0 + k * o.dx;
+                const int y = o.y0 + k * o.dy;
+                if (owner[static_cast<size_t>(y) * Width + x] < 0 &&
+                    picture.At(x, y) == colours[i]) {
+                    ++spilled;
+                }
+            }
+            if (spilled > 0) {
+                faults.push_back(who + std::to_string(spilled) + " pixels beyond its " + o.edge +
+                                 " edge have its colour");
+            }
+        }
+    }
+    return faults;
+}
+
+// One line of frames.txt: its number and the digits of the tracked keys' and buttons' states.
+std::string ButtonStates(const std::string& frames, uint64_t frame) {
+    std::istringstream in(frames);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        uint64_t number = 0;
+        std::string skip;
+        std::string buttons;
+        fields >> number;
+        for (int i = 0; i < 7; ++i) {
+            fields >> skip;
+        }
+        fields >> buttons;
+        if (number == frame) {
+            return buttons;
+        }
+    }
+    return "";
+}
+
+// The controller's buttons (their bits in the button word, or a trigger), one a frame from
+// FirstPressFrame on, each with the quad it lights.
+struct ButtonCase {
+    const char* quad;
+    uint16_t buttons;
+    uint8_t leftTrigger;
+    uint8_t rightTrigger;
+};
+constexpr ButtonCase ButtonCases[] = {
+    {"Back", 0x0020, 0, 0},       {"Start", 0x0010, 0, 0},       {"DPadLeft", 0x0004, 0, 0},
+    {"DPadRight", 0x0008, 0, 0},  {"DPadDown", 0x0002, 0, 0},    {"DPadUp", 0x0001, 0, 0},
+    {"X", 0x4000, 0, 0},          {"B", 0x2000, 0, 0},           {"A", 0x1000, 0, 0},
+    {"Y", 0x8000, 0, 0},          {"LeftTrigger", 0, 255, 0},    {"RightTrigger", 0, 0, 255},
+    {"LeftBumper", 0x0100, 0, 0}, {"RightBumper", 0x0200, 0, 0},
+};
+constexpr uint64_t CaseCount = std::size(ButtonCases);
+
+// Waits for a replay to end by itself after its last frame. A journal it cannot take shows a
+// box instead, which ends the wait at once; the process is then killed.
+bool WaitForReplay(VelmoraProcess& process) {
+    for (int waited = 0; waited < ReplayTimeoutMs; waited += 20) {
+        int status = 0;
+        if (waitpid(process.pid, &status, WNOHANG) == process.pid) {
+            process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            process.pid = -1;
+            return true;
+        }
+        if (!RecordedMessageBoxes(process).empty()) {
+            break;
+        }
+        SleepMs(20);
+    }
+    WaitForExit(process, 0);
+    return false;
+}
+
+// The one replay both tests look at: its dump folder, or empty after a failure (reported).
+const std::string& ReplayedFrames() {
+    static std::string folder;
+    static bool done = false;
+    if (done) {
+        return folder;
+    }
+    done = true;
+    std::vector<uint8_t> tour;
+    EXPECT_EQ(ReadJournalFile((SourceDirectory() + "/tests/data/tour.vjl").c_str(), tour),
+              JournalProblem::NoProblem);
+    std::vector<ControllerReport> reports;
+    for (uint64_t i = 0; i < CaseCount; ++i) {
+        const ButtonCase& c = ButtonCases[i];
+        reports.push_back({FirstPressFrame + i, c.buttons, c.leftTrigger, c.rightTrigger});
+    }
+    const std::vector<uint8_t> edited =
+        EditedJournal(tour, Config, Width, Height, reports, FirstPressFrame + CaseCount - 1);
+    if (edited.empty()) {
+        ADD_FAILURE() << "the tour journal cannot be edited";
+        return folder;
+    }
+    const std::string dir = MakeWorkDir("", false);
+    const std::string journal = dir + "/hud.vjl";
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(edited.data()),
+               static_cast<std::streamsize>(edited.size()));
+    std::string frames = std::to_string(LayoutFrame);
+    for (uint64_t i = 0; i < CaseCount; ++i) {
+        frames += " " + std::to_string(FirstPressFrame + i);
+    }
+
+    XvfbServer server;
+    if (!StartXvfb(server, Width, Height)) {
+        ADD_FAILURE() << "no X server";
+        return folder;
+    }
+    VelmoraProcess process;
+    setenv("VELMORA_REPLAY", journal.c_str(), 1);
+    setenv("VELMORA_DUMP", (dir + "/dump").c_str(), 1);
+    setenv("VELMORA_DUMP_FRAMES", frames.c_str(), 1);
+    const bool started = StartVelmora(process, &server, MakeWorkDir(""));
+    unsetenv("VELMORA_REPLAY");
+    unsetenv("VELMORA_DUMP");
+    unsetenv("VELMORA_DUMP_FRAMES");
+    const bool ended = started && WaitForReplay(process);
+    StopXvfb(server);
+    if (!ended || process.exitCode != 0) {
+        ADD_FAILURE() << "the replay did not end with exit code 0 (" << process.exitCode
+                      << "): " << ReadFile(process.stderrPath);
+        return folder;
+    }
+    folder = dir + "/dump";
+    return folder;
+}
+
+PngPicture Frame(uint64_t number) {
+    PngPicture picture;
+    const std::string path = ReplayedFrames() + "/frame-" + std::to_string(number) + ".png";
+    EXPECT_TRUE(ReadPng(path, picture)) << path;
+    EXPECT_EQ(picture.width, static_cast<uint32_t>(Width));
+    EXPECT_EQ(picture.height, static_cast<uint32_t>(Height));
+    return picture;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST(HudLayoutEndToEnd, EveryCapMouseAndControllerQuadFillsExactlyItsFigures) {
+    const std::vector<HudRect> rects = ReadRects();
+    ASSERT_EQ(rects.size(), 86u + 4u + 14u);
+    ASSERT_FALSE(ReplayedFrames().empty());
+    // Nothing pressed: grey caps but for the seven action caps, white mouse buttons over a
+    // grey body, white controller buttons.
+    const std::string states =
+        ButtonStates(ReadFile(ReplayedFrames() + "/frames.txt"), LayoutFrame);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.find_first_not_of('0'), std::string::npos) << states;
+    const PngPicture picture = Frame(LayoutFrame);
+    ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(Width) * Height);
+    std::vector<unsigned> colours;
+    for (const HudRect& r : rects) {
+        colours.push_back(r.colour);
+    }
+    const std::vector<std::string> faults = LayoutFaults(picture, rects, colours);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+TEST(HudLayoutEndToEnd, EachControllerButtonLightsItsOwnQuad) {
+    std::vector<HudRect> quads;
+    for (const HudRect& r : ReadRects()) {
+        if (r.panel == "controller") {
+            quads.push_back(r);
+        }
+    }
+    ASSERT_EQ(quads.size(), CaseCount);
+    ASSERT_FALSE(ReplayedFrames().empty());
+    auto index = [&](const char* name) {
+        for (size_t i = 0; i < quads.size(); ++i) {
+            if (quads[i].name == name) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no quad " << name;
+        return size_t{0};
+    };
+    for (uint64_t i = 0; i < CaseCount; ++i) {
+        SCOPED_TRACE(std::string("frame ") + std::to_string(FirstPressFrame + i) + ", " +
+                     ButtonCases[i].quad + " pressed");
+        const PngPicture picture = Frame(FirstPressFrame + i);
+        ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(Width) * Height);
+        // The button pressed in this frame is green, the one let go in it red, the rest white.
+        std::vector<unsigned> colours(quads.size(), White);
+        colours[index(ButtonCases[i].quad)] = Green;
+        if (i > 0) {
+            colours[index(ButtonCases[i - 1].quad)] = Red;
+        }
+        const std::vector<std::string> faults = LayoutFaults(picture, quads, colours);
+        EXPECT_TRUE(faults.empty()) << Joined(faults);
+    }
+}
+} // namespace

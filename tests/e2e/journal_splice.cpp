@@ -1,0 +1,110 @@
+#include "e2e/journal_splice.h"
+
+#include <bit>
+#include <cstring>
+
+#include "services/journal_events.h"
+#include "services/journal_reader.h"
+
+namespace {
+// The events a controller's report brings: the report itself (a controller's report is only a
+// header), then the poll of the four slots, where each button that goes down reads the clock
+// (for its press time; the clock stands still at `clock`).
+std::vector<JournalEvent> ReportEvents(const ControllerReport& report, uint64_t clock) {
+    std::vector<JournalEvent> events;
+    JournalEvent input = MakeJournalEvent(JournalInputReport);
+    RawInputHeader header;
+    header.type = RawInputTypeHid;
+    header.size = sizeof header;
+    header.device = 7;
+    input.reportBytes = sizeof header;
+    std::memcpy(input.report, &header, sizeof header);
+    events.push_back(input);
+    for (uint32_t slot = 0; slot < GamepadSlotCount; ++slot) {
+        JournalEvent poll = MakeJournalEvent(JournalGamepad);
+        poll.slot = slot;
+        if (slot == 0) {
+            poll.status = StatusOk;
+            poll.pad.packetNumber = static_cast<uint32_t>(report.frame);
+            poll.pad.buttons = report.buttons;
+            poll.pad.leftTrigger = report.leftTrigger;
+            poll.pad.rightTrigger = report.rightTrigger;
+        } else {
+            poll.status = GamepadNotConnected;
+        }
+        events.push_back(poll);
+        if (slot == 0) {
+            const int presses = std::popcount(report.buttons) + (report.leftTrigger != 0 ? 1 : 0) +
+                                (report.rightTrigger != 0 ? 1 : 0);
+            for (int i = 0; i < presses; ++i) {
+                JournalEvent reading = MakeJournalEvent(JournalClock);
+                reading.values[0] = clock;
+                events.push_back(reading);
+            }
+        }
+    }
+    return events;
+}
+
+void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int byte = 0; byte < 4; ++byte) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * byte)));
+    }
+}
+} // namespace
+
+std::vector<uint8_t> EditedJournal(const std::vector<uint8_t>& journal, const std::string& config,
+                                   uint32_t width, uint32_t height,
+                                   const std::vector<ControllerReport>& reports,
+                                   uint64_t lastFrame) {
+    JournalContents contents;
+    if (ParseJournal(journal.data(), journal.size(), &contents) != JournalProblem::NoProblem ||
+        lastFrame == 0 || lastFrame > contents.frames) {
+        return {};
+    }
+    for (const ControllerReport& report : reports) {
+        if (report.frame == 0 || report.frame > lastFrame) {
+            return {};
+        }
+    }
+    std::vector<uint8_t> out(journal.begin(), journal.begin() + 8); // magic, version, flags
+    AppendU32(out, width);
+    AppendU32(out, height);
+    AppendU32(out, static_cast<uint32_t>(config.size()));
+    out.insert(out.end(), config.begin(), config.end());
+
+    std::vector<uint8_t> buffer(JournalMaxEventSize);
+    JournalReadings readIn;
+    JournalReadings readOut;
+    auto append = [&](const JournalEvent& event) {
+        JournalEncoder encoder{buffer.data(), 0, buffer.size()};
+        EncodeJournalEvent(encoder, readOut, event);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(encoder.size));
+    };
+    JournalDecoder in{contents.events, contents.eventsSize, 0};
+    uint64_t frames = 0;
+    while (!in.AtEnd()) {
+        JournalEvent event;
+        if (!DecodeJournalEvent(in, readIn, &event)) {
+            return {};
+        }
+        if (event.kind == JournalEnd || (event.kind == JournalFrame && frames == lastFrame)) {
+            break;
+        }
+        append(event);
+        if (event.kind == JournalFrame) {
+            ++frames;
+            for (const ControllerReport& report : reports) {
+                if (report.frame == frames) {
+                    for (const JournalEvent& added : ReportEvents(report, readIn.clock)) {
+                        append(added);
+                    }
+                }
+            }
+        }
+    }
+    JournalEvent end = MakeJournalEvent(JournalEnd);
+    end.values[0] = lastFrame;
+    append(end);
+    return out;
+}
