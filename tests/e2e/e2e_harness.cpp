@@ -248,14 +248,19 @@ std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process) {
     return boxes;
 }
 
+bool ProcessEnded(VelmoraProcess& process) {
+    int status = 0;
+    if (process.pid > 0 && waitpid(process.pid, &status, WNOHANG) == process.pid) {
+        process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        process.pid = -1;
+    }
+    return process.pid <= 0;
+}
+
 bool WaitForExit(VelmoraProcess& process, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t done = waitpid(process.pid, &status, WNOHANG);
-        if (done == process.pid) {
-            process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            process.pid = -1;
+        if (ProcessEnded(process)) {
             return true;
         }
         SleepMs(20);

@@ -53,6 +53,8 @@ std::string MakeFailingZenityFolder();
 bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir);
 // The message boxes the process has shown so far, as "title|text", in order.
 std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process);
+// True once the process has ended (its exit code then set); never waits.
+bool ProcessEnded(VelmoraProcess& process);
 // Waits for the process to end; false on timeout (the process is then killed).
 bool WaitForExit(VelmoraProcess& process, int timeoutMs);
 std::string ReadFile(const std::string& path);

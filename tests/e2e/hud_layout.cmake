@@ -1,5 +1,3 @@
-find_package(ZLIB REQUIRED)
 velmora_test(NAME hud_layout_e2e LABEL e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hud_layout_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/journal_splice.cpp ${CMAKE_CURRENT_LIST_DIR}/png_reader.cpp
-  LIBS velmora_e2e_harness ZLIB::ZLIB)
+  LIBS velmora_e2e_harness)

@@ -21,14 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
 #include "e2e/journal_splice.h"
-#include "e2e/png_reader.h"
+#include "e2e/replay.h"
 #include "services/journal_reader.h"
 
 namespace {
@@ -38,7 +36,6 @@ constexpr unsigned Grey = 0x666666;
 constexpr unsigned White = 0xFFFFFF;
 constexpr unsigned Green = 0x00FF00;
 constexpr unsigned Red = 0xFF0000;
-constexpr int ReplayTimeoutMs = 240000;
 constexpr uint64_t LayoutFrame = 20;
 constexpr uint64_t FirstPressFrame = 21;
 const char* const Config = "[display]\nWindowWidth=1600\nWindowHeight=900\n";
@@ -123,7 +120,8 @@ std::string Hex(unsigned colour) {
 // Compares a picture with the rectangles drawn in order in the given colours (a later one
 // covers an earlier one). For each rectangle: every pixel it shows must have its colour, and
 // no pixel just outside its edges that no rectangle covers may have it. One line per fault.
-std::vector<std::string> LayoutFaults(const PngPicture& picture, const std::vector<HudRect>& rects,
+std::vector<std::string> LayoutFaults(const DumpedPicture& picture,
+                                      const std::vector<HudRect>& rects,
                                       const std::vector<unsigned>& colours) {
     std::vector<int> owner(static_cast<size_t>(Width) * Height, -1);
     for (size_t i = 0; i < rects.size(); ++i) {
@@ -190,27 +188,6 @@ std::vector<std::string> LayoutFaults(const PngPicture& picture, const std::vect
     return faults;
 }
 
-// One line of frames.txt: its number and the digits of the tracked keys' and buttons' states.
-std::string ButtonStates(const std::string& frames, uint64_t frame) {
-    std::istringstream in(frames);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        uint64_t number = 0;
-        std::string skip;
-        std::string buttons;
-        fields >> number;
-        for (int i = 0; i < 7; ++i) {
-            fields >> skip;
-        }
-        fields >> buttons;
-        if (number == frame) {
-            return buttons;
-        }
-    }
-    return "";
-}
-
 // The controller's buttons (their bits in the button word, or a trigger), one a frame from
 // FirstPressFrame on, each with the quad it lights.
 struct ButtonCase {
@@ -227,25 +204,6 @@ constexpr ButtonCase ButtonCases[] = {
     {"LeftBumper", 0x0100, 0, 0}, {"RightBumper", 0x0200, 0, 0},
 };
 constexpr uint64_t CaseCount = std::size(ButtonCases);
-
-// Waits for a replay to end by itself after its last frame. A journal it cannot take shows a
-// box instead, which ends the wait at once; the process is then killed.
-bool WaitForReplay(VelmoraProcess& process) {
-    for (int waited = 0; waited < ReplayTimeoutMs; waited += 20) {
-        int status = 0;
-        if (waitpid(process.pid, &status, WNOHANG) == process.pid) {
-            process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            process.pid = -1;
-            return true;
-        }
-        if (!RecordedMessageBoxes(process).empty()) {
-            break;
-        }
-        SleepMs(20);
-    }
-    WaitForExit(process, 0);
-    return false;
-}
 
 // The one replay both tests look at: its dump folder, or empty after a failure (reported).
 const std::string& ReplayedFrames() {
@@ -284,29 +242,21 @@ const std::string& ReplayedFrames() {
         ADD_FAILURE() << "no X server";
         return folder;
     }
-    VelmoraProcess process;
-    setenv("VELMORA_REPLAY", journal.c_str(), 1);
-    setenv("VELMORA_DUMP", (dir + "/dump").c_str(), 1);
-    setenv("VELMORA_DUMP_FRAMES", frames.c_str(), 1);
-    const bool started = StartVelmora(process, &server, MakeWorkDir(""));
-    unsetenv("VELMORA_REPLAY");
-    unsetenv("VELMORA_DUMP");
-    unsetenv("VELMORA_DUMP_FRAMES");
-    const bool ended = started && WaitForReplay(process);
+    std::string problem;
+    const bool replayed = ReplayJournal(server, journal, dir + "/dump", frames, &problem);
     StopXvfb(server);
-    if (!ended || process.exitCode != 0) {
-        ADD_FAILURE() << "the replay did not end with exit code 0 (" << process.exitCode
-                      << "): " << ReadFile(process.stderrPath);
+    if (!replayed) {
+        ADD_FAILURE() << problem;
         return folder;
     }
     folder = dir + "/dump";
     return folder;
 }
 
-PngPicture Frame(uint64_t number) {
-    PngPicture picture;
+DumpedPicture Frame(uint64_t number) {
+    DumpedPicture picture;
     const std::string path = ReplayedFrames() + "/frame-" + std::to_string(number) + ".png";
-    EXPECT_TRUE(ReadPng(path, picture)) << path;
+    EXPECT_TRUE(ReadDumpedPicture(path, picture)) << path;
     EXPECT_EQ(picture.width, static_cast<uint32_t>(Width));
     EXPECT_EQ(picture.height, static_cast<uint32_t>(Height));
     return picture;
@@ -326,11 +276,11 @@ TEST(HudLayoutEndToEnd, EveryCapMouseAndControllerQuadFillsExactlyItsFigures) {
     ASSERT_FALSE(ReplayedFrames().empty());
     // Nothing pressed: grey caps but for the seven action caps, white mouse buttons over a
     // grey body, white controller buttons.
-    const std::string states =
-        ButtonStates(ReadFile(ReplayedFrames() + "/frames.txt"), LayoutFrame);
-    ASSERT_FALSE(states.empty());
+    const std::vector<DumpedFrame> frames = ReadDumpedFrames(ReplayedFrames() + "/frames.txt");
+    ASSERT_GE(frames.size(), LayoutFrame);
+    const std::string& states = frames[LayoutFrame - 1].buttons;
     EXPECT_EQ(states.find_first_not_of('0'), std::string::npos) << states;
-    const PngPicture picture = Frame(LayoutFrame);
+    const DumpedPicture picture = Frame(LayoutFrame);
     ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(Width) * Height);
     std::vector<unsigned> colours;
     for (const HudRect& r : rects) {
@@ -349,6 +299,12 @@ TEST(HudLayoutEndToEnd, EachControllerButtonLightsItsOwnQuad) {
     }
     ASSERT_EQ(quads.size(), CaseCount);
     ASSERT_FALSE(ReplayedFrames().empty());
+    // The session's own keys and buttons stay up in these frames: only the controller acts.
+    const std::vector<DumpedFrame> frames = ReadDumpedFrames(ReplayedFrames() + "/frames.txt");
+    ASSERT_GE(frames.size(), FirstPressFrame + CaseCount - 1);
+    for (uint64_t f = FirstPressFrame; f < FirstPressFrame + CaseCount; ++f) {
+        EXPECT_EQ(frames[f - 1].buttons.substr(0, 20), std::string(20, '0')) << "frame " << f;
+    }
     auto index = [&](const char* name) {
         for (size_t i = 0; i < quads.size(); ++i) {
             if (quads[i].name == name) {
@@ -361,7 +317,7 @@ TEST(HudLayoutEndToEnd, EachControllerButtonLightsItsOwnQuad) {
     for (uint64_t i = 0; i < CaseCount; ++i) {
         SCOPED_TRACE(std::string("frame ") + std::to_string(FirstPressFrame + i) + ", " +
                      ButtonCases[i].quad + " pressed");
-        const PngPicture picture = Frame(FirstPressFrame + i);
+        const DumpedPicture picture = Frame(FirstPressFrame + i);
         ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(Width) * Height);
         // The button pressed in this frame is green, the one let go in it red, the rest white.
         std::vector<unsigned> colours(quads.size(), White);

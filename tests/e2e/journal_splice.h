@@ -1,7 +1,7 @@
 #pragma once
-// Changing a recorded journal for a test: another window, and controller states that no
-// controller on the test machine can give. Free of X11's headers (X defines a macro named
-// Status), so that it can use the journal's own event coding.
+// Changing a recorded journal for a test: another window, controller states that no
+// controller on the test machine can give, and CPU samples of a known pattern. Free of X11's
+// headers (X defines a macro named Status), so that it can use the journal's own event coding.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,3 +23,9 @@ std::vector<uint8_t> EditedJournal(const std::vector<uint8_t>& journal, const st
                                    uint32_t width, uint32_t height,
                                    const std::vector<ControllerReport>& reports,
                                    uint64_t lastFrame);
+
+// Copies a journal with its process-time readings changed so that the CPU sampler's k-th
+// measurement gives percents[k % size] exactly (every other reading kept): a session whose
+// CPU graph is known. False when the journal cannot be read or written.
+bool RewriteCpuSamples(const std::string& from, const std::string& to,
+                       const std::vector<int>& percents);

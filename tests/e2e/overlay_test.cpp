@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
-#include "e2e/journal_rewrite.h"
+#include "e2e/journal_splice.h"
 #include "e2e/replay.h"
 #include "e2e/test_paths.h"
 

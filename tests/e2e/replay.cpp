@@ -124,7 +124,21 @@ bool ReplayJournal(const XvfbServer& server, const std::string& journal, const s
     if (!started) {
         return Fail(problem, "the program could not be started");
     }
-    if (!WaitForExit(process, ReplayTimeoutMs)) {
+    // The replay ends by itself after its last frame; a journal the program cannot take
+    // shows a box instead, which ends the wait at once.
+    bool ended = false;
+    for (int waited = 0; waited < ReplayTimeoutMs && !ended; waited += 20) {
+        if (!RecordedMessageBoxes(process).empty()) {
+            WaitForExit(process, 0);
+            return Fail(problem, "the replay showed a box: " + ReadFile(process.stderrPath));
+        }
+        ended = ProcessEnded(process);
+        if (!ended) {
+            SleepMs(20);
+        }
+    }
+    if (!ended) {
+        WaitForExit(process, 0);
         return Fail(problem, "the replay did not end");
     }
     if (process.exitCode != 0) {

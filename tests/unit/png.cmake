@@ -5,9 +5,3 @@ if(NOT WIN32)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_writer_test.cpp
     LIBS ZLIB::ZLIB)
 endif()
-if(NOT WIN32)
-  velmora_test(NAME png_reader_tests LABEL unit
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_reader_test.cpp
-            ${CMAKE_SOURCE_DIR}/tests/e2e/png_reader.cpp
-    LIBS ZLIB::ZLIB)
-endif()
