@@ -300,6 +300,21 @@ Window WaitForWindow(Display* display, const char* name, int timeoutMs) {
     return 0;
 }
 
+bool WaitUntilDrawn(Display* display, Window window, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        const WindowGeometry geometry = GetWindowGeometry(display, window);
+        for (const unsigned pixel :
+             ReadPixels(display, window, 0, geometry.height / 2, geometry.width, 1)) {
+            if (pixel != 0) {
+                return true;
+            }
+        }
+        SleepMs(50);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 bool WindowExists(Display* display, const char* name) {
     return FindNamed(display, DefaultRootWindow(display), name) != 0;
 }

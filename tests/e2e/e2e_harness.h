@@ -63,6 +63,9 @@ std::string WaitForLog(const VelmoraProcess& process, const std::string& text, i
 
 // The first viewable window whose name is exactly name, waiting up to timeoutMs; 0 if none.
 Window WaitForWindow(Display* display, const char* name, int timeoutMs);
+// Waits until the window shows a frame (anything but black along its middle row: the window is
+// black before the loop's first frame, and every frame clears to a colour); false on timeout.
+bool WaitUntilDrawn(Display* display, Window window, int timeoutMs);
 // True while a viewable window of that name exists.
 bool WindowExists(Display* display, const char* name);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/replay.h"
 
 namespace {
 constexpr const char* MovedTotals = "100.000000 (X) 50.000000 (Y)";
@@ -109,7 +110,7 @@ TEST_F(InputEndToEnd, RelativeMotionReachesTheStatusLineAndTheWheelDoesNotMoveIt
     const size_t beforeWheel = log.size();
 
     TurnWheel(server.display, 1);
-    SleepMs(500); // several status lines
+    ASSERT_TRUE(WaitStatusLines(process, 5)) << "no status lines after the wheel";
     log = ReadFile(process.stdoutPath);
     EXPECT_GT(log.size(), beforeWheel) << "status lines go on";
     EXPECT_EQ(LastStatusLine(log), MovedTotals);

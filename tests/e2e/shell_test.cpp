@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/replay.h"
 
 #include <X11/Xutil.h> // after Xlib, which the harness brings
 #include <sys/stat.h>
@@ -118,7 +119,7 @@ TEST_F(ShellEndToEnd, WindowFromTheSettingsRunsAndClosesCleanly) {
     EXPECT_EQ(geometry.height, 768);
     EXPECT_EQ(WindowClassName(server.display, window), "WindowClass");
 
-    SleepMs(300); // a few frames, so that status lines are written
+    ASSERT_TRUE(WaitStatusLines(process, 3)) << "no status lines";
     RequestWindowClose(server.display, window);
     ASSERT_TRUE(WaitForExit(process, 20000)) << "the program did not end after its window closed";
     EXPECT_EQ(process.exitCode, 0);
@@ -131,7 +132,7 @@ TEST_F(ShellEndToEnd, WindowFromTheSettingsRunsAndClosesCleanly) {
 TEST_F(ShellEndToEnd, NothingIsWrittenWithoutDebug) {
     const Window window = Start("[game]\nDebug=0\n");
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    SleepMs(200);
+    ASSERT_TRUE(WaitUntilDrawn(server.display, window, 30000)) << "the loop never drew";
     RequestWindowClose(server.display, window);
     ASSERT_TRUE(WaitForExit(process, 20000));
     EXPECT_EQ(process.exitCode, 0);
@@ -143,7 +144,8 @@ TEST_F(ShellEndToEnd, WindowedAsksForCaptionAndCloseBoxOnly) {
     const Window window = Start("[display]\nWindowWidth=640\nWindowHeight=480\n"
                                 "WindowX=20\nWindowY=10\n");
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    SleepMs(300); // the hints must still be there once the loop runs
+    // The hints must still be there once the loop runs.
+    ASSERT_TRUE(WaitUntilDrawn(server.display, window, 30000)) << "the loop never drew";
 
     const std::vector<unsigned long> motif = MotifHints(server.display, window);
     EXPECT_EQ(motif[0] & (HintFunctions | HintDecorations), HintFunctions | HintDecorations);
@@ -175,7 +177,7 @@ TEST_F(ShellEndToEnd, BorderlessAsksForNoDecorations) {
     NameMotifHints();
     const Window window = Start("[display]\nBorderless=1\nWindowWidth=640\nWindowHeight=480\n");
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-    SleepMs(300);
+    ASSERT_TRUE(WaitUntilDrawn(server.display, window, 30000)) << "the loop never drew";
     const std::vector<unsigned long> motif = MotifHints(server.display, window);
     EXPECT_NE(motif[0] & HintDecorations, 0u);
     EXPECT_EQ(motif[2], 0u);
@@ -193,7 +195,8 @@ TEST_F(ShellEndToEnd, DebugConsoleWithoutAReaderRunsAndClosesCleanly) {
         process.standardOutput = output;
         const Window window = Start("[game]\nDebug=1\n");
         ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-        SleepMs(300); // a few frames, so that status lines are written
+        // The loop's frames write status lines nobody reads.
+        ASSERT_TRUE(WaitUntilDrawn(server.display, window, 30000)) << "the loop never drew";
         RequestWindowClose(server.display, window);
         ASSERT_TRUE(WaitForExit(process, 20000)) << "the program ignored its window's close";
         EXPECT_EQ(process.exitCode, 0) << "-1: ended by a signal";

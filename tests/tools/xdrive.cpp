@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,24 +119,14 @@ void RandomInput(Display* display, int seconds, unsigned seed) {
     std::printf("%ld input events in %d s (seed %u)\n", events, seconds, seed);
 }
 
-// True once the window shows anything but black along its middle row: the window's
-// background before the frame loop draws is black, every frame clears to a colour.
+// True once the window exists and shows its first frame.
 bool WaitForFirstFrame(Display* display, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        const Window window = WaitForWindow(display, WindowName, 0);
-        if (window != 0) {
-            const WindowGeometry geometry = GetWindowGeometry(display, window);
-            for (const unsigned pixel :
-                 ReadPixels(display, window, 0, geometry.height / 2, geometry.width, 1)) {
-                if (pixel != 0) {
-                    return true;
-                }
-            }
-        }
-        SleepMs(50);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    const auto start = std::chrono::steady_clock::now();
+    const Window window = WaitForWindow(display, WindowName, timeoutMs);
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    return window != 0 && WaitUntilDrawn(display, window,
+                                         std::max(0, timeoutMs - static_cast<int>(spent.count())));
 }
 
 Window FindWindowOrFail(Display* display) {
