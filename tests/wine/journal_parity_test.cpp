@@ -82,12 +82,13 @@ TEST_F(JournalParity, BothBuildsReplayTheTourToTheSameStates) {
     for (size_t i = 0; i < linuxFrames.size(); ++i) {
         const auto& w = windowsFrames[i];
         const auto& l = linuxFrames[i];
-        ASSERT_EQ(w.size(), 18u);
-        ASSERT_EQ(l.size(), 18u);
+        ASSERT_EQ(w.size(), 19u);
+        ASSERT_EQ(l.size(), 19u);
         SCOPED_TRACE("frame " + l[0]);
         ASSERT_EQ(w[0], l[0]);
         ASSERT_EQ(w[7], l[7]) << "game state";
         ASSERT_EQ(w[8], l[8]) << "button states";
+        ASSERT_EQ(w[18], l[18]) << "CPU sample";
         // Player, yaw, pitch, then the three cubes.
         for (const size_t field : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
             ASSERT_NEAR(std::stod(w[field]), std::stod(l[field]), 1e-4) << "field " << field;
