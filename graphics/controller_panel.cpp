@@ -1,4 +1,5 @@
 #include "graphics/controller_panel.h"
+#include "graphics/blending.h"
 
 #include "graphics/disc.h"
 #include "graphics/draw_buffers.h"
@@ -53,6 +54,7 @@ void DrawControllerPanel(float x, float y) {
     SetDrawConstants(ControllerBodyWorld(SceneMatrices.objectWorld), SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer,
                      InactiveGrey);
+    UseBlendingFor(context, InactiveGrey.w);
     GpuDrawIndexed(context, SilhouetteIndexCount, SilhouetteStartIndex, 0);
     for (const ControllerElement& element : ControllerLayout) {
         DrawPanelElement(element.element, ButtonStateColor(slot.records[element.button]));

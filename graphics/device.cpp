@@ -107,6 +107,14 @@ Status InitializeD3D11() {
         return LastStatus;
     }
     BindBlendState(g.context, g.blendState, nullptr, 0xFFFFFFFF);
+    g.boundBlendState = g.blendState;
+    // Opaque draws skip blending, which gives their colour unchanged anyway; without this
+    // state they blend (graphics/blending.h), so a failure here costs speed only.
+    BlendDesc opaque;
+    opaque.writeMask = ColorWriteAll;
+    if (CreateBlendState(g.device, opaque, &g.opaqueBlendState) < 0) {
+        g.opaqueBlendState = nullptr;
+    }
 
     LogWrite(L"done\n");
     return StatusOk;

@@ -1,4 +1,5 @@
 #include "graphics/disc.h"
+#include "graphics/blending.h"
 
 #include <cmath>
 
@@ -46,5 +47,6 @@ void DrawDisc(float rx, float ry, float cx, float cy, GpuContext* context, GpuBu
     SetDrawConstants(DiscWorld(rx, ry, cx, cy), SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
+    UseBlendingFor(context, vertexColor.w * tint.w);
     GpuDrawIndexed(context, DiscIndexCount, 0, 0);
 }

@@ -1,4 +1,5 @@
 #include "graphics/draw_primitives.h"
+#include "graphics/blending.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,7 @@ void DrawBox(float hx, float hy, float hz, GpuContext* context, GpuBuffer* verte
     SetDrawConstants(SceneMatrices.objectWorld, SceneMatrices.view, SceneMatrices.projection,
                      context, constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
+    UseBlendingFor(context, vertexColor.w * tint.w);
     GpuDrawIndexed(context, 36, 0, 0);
 }
 
@@ -63,6 +65,7 @@ void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor,
     SetDrawConstants(MatrixTranslation(x, y, 0.0f), SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
+    UseBlendingFor(context, vertexColor.w * tint.w);
     GpuDrawIndexed(context, 6, 0, 0);
 }
 
@@ -73,5 +76,6 @@ void DrawLine3D(Float3 a, Float3 b, Float4 color) {
     SetDrawConstants(SceneMatrices.gridWorld, SceneMatrices.view, SceneMatrices.projection, context,
                      DrawBuffers.constantBuffer, White);
     SetPrimitiveTopology(context, PrimitiveTopology::LineList);
+    UseBlendingFor(context, color.w);
     GpuDraw(context, 2, 0);
 }

@@ -1,5 +1,7 @@
 #include "graphics/draw_primitives_2d.h"
+#include "graphics/blending.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -30,6 +32,7 @@ void DrawLine2D(float thickness, float x1, float y1, float x2, float y2, Float4 
     SetDrawConstants(world, SceneMatrices.screenView, SceneMatrices.screenProjection, context,
                      DrawBuffers.constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
+    UseBlendingFor(context, std::min(startColor.w, endColor.w) * tint.w);
     GpuDrawIndexed(context, 6, 0, 0);
 }
 

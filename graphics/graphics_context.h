@@ -12,7 +12,9 @@ struct GraphicsContextRecord {
     GpuDepthStencilState* depthEnabledState = nullptr;  // 3D scene: depth test and writes
     GpuDepthStencilState* depthDisabledState = nullptr; // screen space: no depth test
     GpuRasterizerState* rasterizerState = nullptr;      // made, never bound
-    GpuBlendState* blendState = nullptr;                // bound for the whole run
+    GpuBlendState* blendState = nullptr;                // alpha blending: translucent draws
+    GpuBlendState* opaqueBlendState = nullptr;          // blending off: opaque draws
+    GpuBlendState* boundBlendState = nullptr;           // the one bound now
 };
 
 extern GraphicsContextRecord GraphicsContext;

@@ -1,4 +1,5 @@
 #include "graphics/hud_shapes.h"
+#include "graphics/blending.h"
 
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -70,5 +71,7 @@ void DrawPanelElement(const HudElement& element, Float4 tint) {
     GpuContext* context = GraphicsContext.context;
     SetDrawConstants(ElementWorld(element, SceneMatrices.objectWorld), SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, tint);
+    // The shape set's vertices are opaque white: the tint decides.
+    UseBlendingFor(context, tint.w);
     GpuDrawIndexed(context, UnitQuadIndexCount, UnitQuadStartIndex, 0);
 }

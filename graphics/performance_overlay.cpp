@@ -1,4 +1,5 @@
 #include "graphics/performance_overlay.h"
+#include "graphics/blending.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,7 @@ void DrawGraphLine(Float3 from, Float3 to) {
     SetDrawConstants(SceneMatrices.gridWorld, SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, White);
     SetPrimitiveTopology(context, PrimitiveTopology::LineList);
+    UseBlendingFor(context, Trace.w);
     GpuDraw(context, 2, 0);
 }
 } // namespace

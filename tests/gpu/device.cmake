@@ -18,3 +18,8 @@ velmora_test(NAME controller_panel_gamepad_gpu LABEL gpu
           ${CMAKE_CURRENT_LIST_DIR}/test_display.cpp
           ${CMAKE_SOURCE_DIR}/tests/platform/virtual_pad.cpp
   LIBS fake_message_box velmora_e2e_harness PkgConfig::SDL2)
+# Blending only for translucent draws, checked against blending everything.
+velmora_test(NAME blending_gpu LABEL gpu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/blending_test.cpp ${CMAKE_CURRENT_LIST_DIR}/panel_device.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp ${CMAKE_CURRENT_LIST_DIR}/test_display.cpp
+  LIBS fake_message_box velmora_e2e_harness)
