@@ -124,6 +124,12 @@ intptr_t DispatchWindowMessage(const WindowMessage& message) {
 
 intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                                 intptr_t lParam) {
+    // Alt, F10 and Alt with a key open the window menu in a modal loop of the system's, which
+    // would hold the frame loop until another key ends it. The keys still reach the default
+    // procedure, so Alt+F4 closes the window (SC_CLOSE).
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) {
+        return 0;
+    }
     return DefWindowProcW(HwndOf(window), message, wParam, lParam);
 }
 
