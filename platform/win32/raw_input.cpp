@@ -145,6 +145,13 @@ bool RegisterRawDevices(const RawInputDevice* devices, uint32_t count, uint32_t 
         system[i].usUsagePage = devices[i].usagePage;
         system[i].usUsage = devices[i].usage;
         system[i].dwFlags = devices[i].flags;
+        // Without legacy messages the mouse cannot click the caption or its close box. The
+        // program counts only raw reports, so the legacy messages just reach the default
+        // window procedure and nothing is counted twice.
+        if (devices[i].usagePage == RawUsagePageGenericDesktop &&
+            devices[i].usage == RawUsageMouse && (devices[i].flags & RIDEV_REMOVE) == 0) {
+            system[i].dwFlags &= ~static_cast<DWORD>(RIDEV_NOLEGACY);
+        }
         system[i].hwndTarget = HwndOf(devices[i].target);
     }
     if (RegisterRawInputDevices(system, count, sizeof(RAWINPUTDEVICE)) == 0) {
