@@ -63,7 +63,8 @@ struct ScreenRect {
 
 // Registers a window class; false when the name is taken or the table is full.
 bool RegisterWindowClass(const WindowClassDesc& desc);
-// Creates a visible window of a registered class; null when no window can be made.
+// Creates a visible window of a registered class, its outer corner at (x, y) and its client
+// area (the picture) width x height; null when no window can be made.
 WindowHandle CreatePlatformWindow(const WindowDesc& desc);
 void ShowPlatformWindow(WindowHandle window, int showCommand);
 // Sends WindowMessageDestroy to the window's procedure and takes the window off the screen.

@@ -66,13 +66,29 @@ bool RegisterWindowClass(const WindowClassDesc& desc) {
 }
 
 WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
+    // An overlapped window always has a caption; the size given is that of the client area,
+    // so the frame is added around it and the window's outer corner stays at (x, y).
     DWORD style = WS_VISIBLE | WS_SYSMENU;
-    if (desc.frame == WindowFrame::Popup) {
-        style |= WS_POPUP;
+    style |= desc.frame == WindowFrame::Popup ? WS_POPUP : WS_CAPTION;
+    RECT outer{0, 0, desc.width, desc.height};
+    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    const HWND window =
+        CreateWindowExW(0, desc.className, desc.title != nullptr ? desc.title : L"", style, desc.x,
+                        desc.y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                        nullptr, InstanceOf(desc.instance), nullptr);
+    if (window == nullptr) {
+        return nullptr;
     }
-    const HWND window = CreateWindowExW(0, desc.className, desc.title != nullptr ? desc.title : L"",
-                                        style, desc.x, desc.y, desc.width, desc.height, nullptr,
-                                        nullptr, InstanceOf(desc.instance), nullptr);
+    // The frame the system actually gave (its metrics can depend on the monitor's scale):
+    // grow or shrink the window until the client area is the size asked for.
+    RECT client{};
+    RECT placed{};
+    if (GetClientRect(window, &client) != 0 && GetWindowRect(window, &placed) != 0 &&
+        (client.right != desc.width || client.bottom != desc.height)) {
+        SetWindowPos(window, nullptr, 0, 0, placed.right - placed.left + desc.width - client.right,
+                     placed.bottom - placed.top + desc.height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return WindowOf(window);
 }
 
