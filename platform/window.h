@@ -67,6 +67,8 @@ bool RegisterWindowClass(const WindowClassDesc& desc);
 // area (the picture) width x height; null when no window can be made.
 WindowHandle CreatePlatformWindow(const WindowDesc& desc);
 void ShowPlatformWindow(WindowHandle window, int showCommand);
+// The show command the process was started with, for its first window.
+int ProcessShowCommand();
 // Sends WindowMessageDestroy to the window's procedure and takes the window off the screen.
 void DestroyPlatformWindow(WindowHandle window);
 // Switches a window to or from full-screen mode at the desktop's size.

@@ -92,6 +92,18 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     return WindowOf(window);
 }
 
+int ProcessShowCommand() {
+    // What the starter of the process asked for (a shortcut's "Run: Minimized", start /min);
+    // otherwise the default, which the system resolves the same way.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0) {
+        return startup.wShowWindow;
+    }
+    return SW_SHOWDEFAULT;
+}
+
 void ShowPlatformWindow(WindowHandle window, int showCommand) {
     ShowWindow(HwndOf(window), showCommand);
 }
