@@ -176,6 +176,10 @@ void ClipPlatformCursor(const ScreenRect* rect) {
     }
     const RECT clip{rect->left, rect->top, rect->right, rect->bottom};
     ClipCursor(&clip);
+    // The hidden cursor starts in the middle of its rectangle. Under Wine this also sets the
+    // system's cursor position to where the X pointer is; otherwise the first absolute
+    // pointer event from X reaches raw input as a movement by their difference.
+    SetCursorPos((clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2);
 }
 
 ScreenRect DesktopRect() {
