@@ -40,6 +40,9 @@ Status RegisterInputDevices() {
         ControllerSlots[i].connected = JournalReadGamepadState(i, &scratch) == StatusOk ? 1 : 0;
     }
     LogWrite(L"done\n");
+    if (!GamepadServiceAvailable()) {
+        LogWrite(L"No controller library found: controllers are not read.\n");
+    }
     return StatusOk;
 }
 

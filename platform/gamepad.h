@@ -20,6 +20,10 @@ struct GamepadState {
 inline constexpr uint32_t GamepadSlotCount = 4;
 inline constexpr Status GamepadNotConnected = StatusFromError(1167); // device not connected
 
+// False when the system has no controller service (on Windows: no XInput library); every
+// slot then reads as not connected.
+bool GamepadServiceAvailable();
+
 // Fills state for user index 0..3: 0 when a controller is in the slot, GamepadNotConnected
 // (with state zeroed) when the slot is empty or the index is out of range. A controller takes
 // the lowest slot that was free at the moment it was plugged in and keeps it until it is

@@ -19,10 +19,11 @@
 void HoldProfileFile(const wchar_t* file);
 void ReleaseProfileFile();
 
-// Reads a key's text (its first 31 characters) as an integer: optional white space, an
-// optional sign, then decimal digits; reading stops at the first other character, and a
-// value without digits reads as 0. An empty value gives the default. Values beyond the
-// 32-bit range saturate.
+// Reads a key's text (its first 29 characters) as an integer: optional white space, an
+// optional sign, then digits in base 16, 8 or 2 after a lower-case "0x", "0o" or "0b" and in
+// base 10 otherwise; reading stops at the first character that is no digit of the base, and
+// a value without digits reads as 0. An empty value gives the default. Values beyond the
+// 32-bit range keep their low 32 bits (4294967296 reads as 0, -0x41 as -65).
 int32_t ReadProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                        const wchar_t* file);
 // Copies a key's text, or the default, into buffer (size characters, terminator included),

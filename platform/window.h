@@ -63,9 +63,12 @@ struct ScreenRect {
 
 // Registers a window class; false when the name is taken or the table is full.
 bool RegisterWindowClass(const WindowClassDesc& desc);
-// Creates a visible window of a registered class; null when no window can be made.
+// Creates a visible window of a registered class, its outer corner at (x, y) and its client
+// area (the picture) width x height; null when no window can be made.
 WindowHandle CreatePlatformWindow(const WindowDesc& desc);
 void ShowPlatformWindow(WindowHandle window, int showCommand);
+// The show command the process was started with, for its first window.
+int ProcessShowCommand();
 // Sends WindowMessageDestroy to the window's procedure and takes the window off the screen.
 void DestroyPlatformWindow(WindowHandle window);
 // Switches a window to or from full-screen mode at the desktop's size.

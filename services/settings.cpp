@@ -25,8 +25,8 @@ float ReadFloat(const wchar_t* key, const wchar_t* defaultValue) {
     return static_cast<float>(ParseLeadingDouble(text));
 }
 
-// A position plus a size, held at the 32-bit limits (a position read as 99999999999 has
-// already saturated, and adding the width must not overflow).
+// A position plus a size, held at the 32-bit limits (a position near them plus the width
+// must not overflow).
 int32_t SaturatingSum(int32_t position, int32_t size) {
     const int64_t sum = static_cast<int64_t>(position) + size;
     return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));

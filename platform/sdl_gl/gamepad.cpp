@@ -218,6 +218,11 @@ bool SameState(const GamepadState& a, const GamepadState& b) {
 }
 } // namespace
 
+// Starts nothing itself: false only once a read has found that SDL's controllers cannot start.
+bool GamepadServiceAvailable() {
+    return !Gamepads.failed;
+}
+
 Status ReadGamepadState(uint32_t userIndex, GamepadState* state) {
     if (state == nullptr) {
         return StatusInvalidArgument;

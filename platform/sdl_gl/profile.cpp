@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cwchar>
 #include <cwctype>
 #include <fcntl.h>
@@ -17,8 +16,9 @@
 namespace {
 // A config file is a few hundred bytes; reading stops here, whatever the file holds.
 constexpr size_t MaxProfileBytes = 1 << 20;
-// Integer values are read through a text of this many characters, terminator included.
-constexpr uint32_t IntegerTextSize = 32;
+// Integer values are read through a text of this many characters, terminator included, as
+// the Windows profile reader does.
+constexpr uint32_t IntegerTextSize = 30;
 
 // The bytes of a regular file, its first MaxProfileBytes. Anything else (missing,
 // unreadable, a FIFO, a device, a folder) reads as no file.
@@ -207,31 +207,43 @@ void ReleaseProfileFile() {
     Held = HeldProfile{};
 }
 
+// As the Windows profile reader takes an integer: the value's first IntegerTextSize - 1
+// characters; blanks, then one sign; base 16, 8 or 2 after a lower-case "0x", "0o" or "0b",
+// else base 10; digits up to the first character that is none, counted modulo 2^32 (so the
+// result keeps the low 32 bits); the sign negates that count.
 int32_t ReadProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                        const wchar_t* file) {
     wchar_t text[IntegerTextSize];
     if (ReadProfileString(section, key, L"", text, IntegerTextSize, file) == 0) {
         return defaultValue; // missing or empty
     }
-    const wchar_t* p = SkipSpace(text);
+    const wchar_t* p = text;
+    while (*p != L'\0' && *p <= L' ') {
+        ++p;
+    }
     const bool negative = *p == L'-';
     if (*p == L'-' || *p == L'+') {
         ++p;
     }
-    long long magnitude = 0;
-    for (; *p >= L'0' && *p <= L'9'; ++p) {
-        if (magnitude <= static_cast<long long>(INT_MAX) + 1) {
-            magnitude = magnitude * 10 + (*p - L'0');
+    uint32_t base = 10;
+    if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'o' || p[1] == L'b')) {
+        base = p[1] == L'x' ? 16 : (p[1] == L'o' ? 8 : 2);
+        p += 2;
+    }
+    uint32_t count = 0;
+    for (;; ++p) {
+        uint32_t digit = base;
+        if (*p >= L'0' && *p <= L'9') {
+            digit = static_cast<uint32_t>(*p - L'0');
+        } else if ((*p | 0x20) >= L'a' && (*p | 0x20) <= L'f') {
+            digit = static_cast<uint32_t>((*p | 0x20) - L'a' + 10);
         }
+        if (digit >= base) {
+            break;
+        }
+        count = count * base + digit;
     }
-    const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > INT_MAX) {
-        return INT_MAX;
-    }
-    if (signedValue < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int32_t>(signedValue);
+    return static_cast<int32_t>(negative ? 0u - count : count);
 }
 
 uint32_t ReadProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,

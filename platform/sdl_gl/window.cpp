@@ -200,6 +200,11 @@ void ShowPlatformWindow(WindowHandle window, int showCommand) {
     }
 }
 
+// A Linux program has no show command from its starter.
+int ProcessShowCommand() {
+    return ShowCommandNormal;
+}
+
 void DestroyPlatformWindow(WindowHandle window) {
     if (window == nullptr || window->destroyed) {
         return;

@@ -1,6 +1,6 @@
 // The Direct3D 11 device with its immediate context and the window's DXGI swap chain
 // (D3D11CreateDeviceAndSwapChain at feature level 11_0), textures and their views, presents
-// and read-back.
+// and read-back. Calls without their objects (after a failed creation) fail or do nothing.
 #include <cstring>
 
 #include "platform/win32/d3d11_handles.h"
@@ -33,6 +33,9 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
 }
 
 Status CreateGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** texture) {
+    if (device == nullptr || texture == nullptr) {
+        return StatusInvalidArgument;
+    }
     D3D11_TEXTURE2D_DESC system{};
     system.Width = desc.width;
     system.Height = desc.height;
@@ -52,6 +55,9 @@ Status CreateGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture**
 }
 
 Status CreateDepthStencilView(GpuDevice* device, GpuTexture* texture, GpuDepthStencilView** view) {
+    if (device == nullptr || texture == nullptr || view == nullptr) {
+        return StatusInvalidArgument;
+    }
     D3D11_DEPTH_STENCIL_VIEW_DESC system{};
     system.Format = DXGI_FORMAT_D32_FLOAT;
     system.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
@@ -61,6 +67,9 @@ Status CreateDepthStencilView(GpuDevice* device, GpuTexture* texture, GpuDepthSt
 }
 
 Status GetSwapChainBuffer(GpuSwapChain* swapChain, uint32_t index, GpuTexture** texture) {
+    if (swapChain == nullptr || texture == nullptr) {
+        return StatusInvalidArgument;
+    }
     ID3D11Texture2D* buffer = nullptr;
     const HRESULT result = D3dOf(swapChain)->GetBuffer(index, __uuidof(ID3D11Texture2D),
                                                        reinterpret_cast<void**>(&buffer));
@@ -68,20 +77,32 @@ Status GetSwapChainBuffer(GpuSwapChain* swapChain, uint32_t index, GpuTexture** 
 }
 
 Status CreateRenderTargetView(GpuDevice* device, GpuTexture* texture, GpuRenderTargetView** view) {
+    if (device == nullptr || texture == nullptr || view == nullptr) {
+        return StatusInvalidArgument;
+    }
     ID3D11RenderTargetView* created = nullptr;
     return Created(D3dOf(device)->CreateRenderTargetView(D3dOf(texture), nullptr, &created),
                    created, view);
 }
 
 void ClearRenderTargetView(GpuContext* context, GpuRenderTargetView* view, const float rgba[4]) {
+    if (context == nullptr || view == nullptr || rgba == nullptr) {
+        return;
+    }
     D3dOf(context)->ClearRenderTargetView(D3dOf(view), rgba);
 }
 
 void ClearDepthView(GpuContext* context, GpuDepthStencilView* view, float depth) {
+    if (context == nullptr || view == nullptr) {
+        return;
+    }
     D3dOf(context)->ClearDepthStencilView(D3dOf(view), D3D11_CLEAR_DEPTH, depth, 0);
 }
 
 Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
+    if (swapChain == nullptr) {
+        return StatusInvalidArgument;
+    }
     return D3dOf(swapChain)->Present(syncInterval, 0);
 }
 
@@ -94,6 +115,9 @@ Status SetSwapChainFullscreen(GpuSwapChain* swapChain, bool fullscreen) {
 
 Status ReadRenderTargetPixels(GpuContext* context, GpuRenderTargetView* view, uint32_t x,
                               uint32_t y, uint32_t width, uint32_t height, uint8_t* rgba) {
+    if (context == nullptr || view == nullptr || rgba == nullptr || width == 0 || height == 0) {
+        return StatusInvalidArgument;
+    }
     ID3D11Resource* resource = nullptr;
     D3dOf(view)->GetResource(&resource);
     ID3D11Texture2D* target = nullptr;

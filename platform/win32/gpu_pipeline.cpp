@@ -33,8 +33,11 @@ D3D11_PRIMITIVE_TOPOLOGY TopologyOf(PrimitiveTopology topology) {
 
 Status CreateDepthStencilState(GpuDevice* device, const DepthStencilDesc& desc,
                                GpuDepthStencilState** state) {
+    if (state == nullptr) {
+        return StatusInvalidArgument;
+    }
     *state = nullptr;
-    if (desc.stencilEnable) {
+    if (device == nullptr || desc.stencilEnable) {
         return StatusInvalidArgument;
     }
     D3D11_DEPTH_STENCIL_DESC system{};
@@ -48,6 +51,9 @@ Status CreateDepthStencilState(GpuDevice* device, const DepthStencilDesc& desc,
 
 Status CreateRasterizerState(GpuDevice* device, const RasterizerDesc& desc,
                              GpuRasterizerState** state) {
+    if (device == nullptr || state == nullptr) {
+        return StatusInvalidArgument;
+    }
     D3D11_RASTERIZER_DESC system{};
     system.FillMode =
         desc.fillMode == FillMode::Wireframe ? D3D11_FILL_WIREFRAME : D3D11_FILL_SOLID;
@@ -65,6 +71,9 @@ Status CreateRasterizerState(GpuDevice* device, const RasterizerDesc& desc,
 }
 
 Status CreateBlendState(GpuDevice* device, const BlendDesc& desc, GpuBlendState** state) {
+    if (device == nullptr || state == nullptr) {
+        return StatusInvalidArgument;
+    }
     D3D11_BLEND_DESC system{};
     D3D11_RENDER_TARGET_BLEND_DESC& target = system.RenderTarget[0];
     target.BlendEnable = desc.blendEnable ? TRUE : FALSE;
@@ -81,6 +90,9 @@ Status CreateBlendState(GpuDevice* device, const BlendDesc& desc, GpuBlendState*
 
 Status CreateGpuBuffer(GpuDevice* device, BufferBinding binding, uint32_t bytes,
                        GpuBuffer** buffer) {
+    if (device == nullptr || buffer == nullptr) {
+        return StatusInvalidArgument;
+    }
     D3D11_BUFFER_DESC system{};
     system.ByteWidth = bytes;
     system.Usage = D3D11_USAGE_DYNAMIC;
@@ -94,20 +106,32 @@ Status CreateGpuBuffer(GpuDevice* device, BufferBinding binding, uint32_t bytes,
 
 void BindDepthStencilState(GpuContext* context, GpuDepthStencilState* state,
                            uint32_t stencilReference) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->OMSetDepthStencilState(D3dOf(state), stencilReference);
 }
 
 void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
                        GpuDepthStencilView* depth) {
+    if (context == nullptr) {
+        return;
+    }
     ID3D11RenderTargetView* targets[1] = {D3dOf(target)};
     D3dOf(context)->OMSetRenderTargets(target != nullptr ? 1 : 0, targets, D3dOf(depth));
 }
 
 void BindRasterizerState(GpuContext* context, GpuRasterizerState* state) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->RSSetState(D3dOf(state));
 }
 
 void SetViewport(GpuContext* context, const Viewport& viewport) {
+    if (context == nullptr) {
+        return;
+    }
     const D3D11_VIEWPORT system{viewport.x,      viewport.y,        viewport.width,
                                 viewport.height, viewport.minDepth, viewport.maxDepth};
     D3dOf(context)->RSSetViewports(1, &system);
@@ -115,22 +139,34 @@ void SetViewport(GpuContext* context, const Viewport& viewport) {
 
 void BindBlendState(GpuContext* context, GpuBlendState* state, const float* blendFactor,
                     uint32_t sampleMask) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->OMSetBlendState(D3dOf(state), blendFactor, sampleMask);
 }
 
 void BindVertexBuffer(GpuContext* context, uint32_t slot, GpuBuffer* buffer, uint32_t stride,
                       uint32_t offset) {
+    if (context == nullptr) {
+        return;
+    }
     ID3D11Buffer* buffers[1] = {D3dOf(buffer)};
     D3dOf(context)->IASetVertexBuffers(slot, 1, buffers, &stride, &offset);
 }
 
 void BindIndexBuffer(GpuContext* context, GpuBuffer* buffer, IndexFormat format, uint32_t offset) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->IASetIndexBuffer(
         D3dOf(buffer),
         format == IndexFormat::Unsigned16 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT, offset);
 }
 
 void BindConstantBuffer(GpuContext* context, uint32_t slot, GpuBuffer* buffer) {
+    if (context == nullptr) {
+        return;
+    }
     // Both stages read the same constants.
     ID3D11Buffer* buffers[1] = {D3dOf(buffer)};
     D3dOf(context)->VSSetConstantBuffers(slot, 1, buffers);
@@ -138,10 +174,16 @@ void BindConstantBuffer(GpuContext* context, uint32_t slot, GpuBuffer* buffer) {
 }
 
 void SetPrimitiveTopology(GpuContext* context, PrimitiveTopology topology) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->IASetPrimitiveTopology(TopologyOf(topology));
 }
 
 Status MapGpuBufferDiscard(GpuContext* context, GpuBuffer* buffer, void** data) {
+    if (context == nullptr || buffer == nullptr || data == nullptr) {
+        return StatusInvalidArgument;
+    }
     D3D11_MAPPED_SUBRESOURCE mapped{};
     const HRESULT result =
         D3dOf(context)->Map(D3dOf(buffer), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
@@ -150,15 +192,24 @@ Status MapGpuBufferDiscard(GpuContext* context, GpuBuffer* buffer, void** data) 
 }
 
 void UnmapGpuBuffer(GpuContext* context, GpuBuffer* buffer) {
+    if (context == nullptr || buffer == nullptr) {
+        return;
+    }
     D3dOf(context)->Unmap(D3dOf(buffer), 0);
 }
 
 void GpuDraw(GpuContext* context, uint32_t vertexCount, uint32_t startVertex) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->Draw(vertexCount, startVertex);
 }
 
 void GpuDrawIndexed(GpuContext* context, uint32_t indexCount, uint32_t startIndex,
                     int32_t baseVertex) {
+    if (context == nullptr) {
+        return;
+    }
     D3dOf(context)->DrawIndexed(indexCount, startIndex, baseVertex);
 }
 

@@ -10,29 +10,6 @@
 namespace {
 constexpr uint32_t MaxDevices = 8;
 
-// Wine's first relative mouse report after the devices are registered carries the pointer's
-// distance from the screen's origin instead of a movement (the system never does this);
-// under Wine that one report's movement is dropped, its buttons are kept.
-struct MouseQuirk {
-    bool checked = false;
-    bool underWine = false;
-    bool firstMotionPending = false;
-};
-MouseQuirk Quirk;
-
-bool RunningUnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-void DropWinesFirstMotion(RawMouseReport* mouse) {
-    if (Quirk.firstMotionPending && mouse->flags == MOUSE_MOVE_RELATIVE &&
-        (mouse->lastX != 0 || mouse->lastY != 0)) {
-        Quirk.firstMotionPending = false;
-        mouse->lastX = 0;
-        mouse->lastY = 0;
-    }
-}
 constexpr USHORT LeftShiftMakeCode = 0x2A;
 constexpr USHORT RightShiftMakeCode = 0x36;
 
@@ -127,9 +104,6 @@ uint32_t ReadRawInputReport(RawInputHandle handle, void* data, uint32_t* size,
     }
     RawInputReport report;
     Convert(system, &report);
-    if (header.dwType == RIM_TYPEMOUSE) {
-        DropWinesFirstMotion(&report.data.mouse);
-    }
     CopyMemory(data, &report, needed);
     return needed;
 }
@@ -145,20 +119,17 @@ bool RegisterRawDevices(const RawInputDevice* devices, uint32_t count, uint32_t 
         system[i].usUsagePage = devices[i].usagePage;
         system[i].usUsage = devices[i].usage;
         system[i].dwFlags = devices[i].flags;
+        // Without legacy messages the mouse cannot click the caption or its close box. The
+        // program counts only raw reports, so the legacy messages just reach the default
+        // window procedure and nothing is counted twice.
+        if (devices[i].usagePage == RawUsagePageGenericDesktop &&
+            devices[i].usage == RawUsageMouse && (devices[i].flags & RIDEV_REMOVE) == 0) {
+            system[i].dwFlags &= ~static_cast<DWORD>(RIDEV_NOLEGACY);
+        }
         system[i].hwndTarget = HwndOf(devices[i].target);
     }
     if (RegisterRawInputDevices(system, count, sizeof(RAWINPUTDEVICE)) == 0) {
         return false;
-    }
-    if (!Quirk.checked) {
-        Quirk.checked = true;
-        Quirk.underWine = RunningUnderWine();
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (system[i].usUsagePage == RawUsagePageGenericDesktop &&
-            system[i].usUsage == RawUsageMouse && (system[i].dwFlags & RIDEV_REMOVE) == 0) {
-            Quirk.firstMotionPending = Quirk.underWine;
-        }
     }
     return true;
 }

@@ -66,14 +66,42 @@ bool RegisterWindowClass(const WindowClassDesc& desc) {
 }
 
 WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
+    // An overlapped window always has a caption; the size given is that of the client area,
+    // so the frame is added around it and the window's outer corner stays at (x, y).
     DWORD style = WS_VISIBLE | WS_SYSMENU;
-    if (desc.frame == WindowFrame::Popup) {
-        style |= WS_POPUP;
+    style |= desc.frame == WindowFrame::Popup ? WS_POPUP : WS_CAPTION;
+    RECT outer{0, 0, desc.width, desc.height};
+    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    const HWND window =
+        CreateWindowExW(0, desc.className, desc.title != nullptr ? desc.title : L"", style, desc.x,
+                        desc.y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                        nullptr, InstanceOf(desc.instance), nullptr);
+    if (window == nullptr) {
+        return nullptr;
     }
-    const HWND window = CreateWindowExW(0, desc.className, desc.title != nullptr ? desc.title : L"",
-                                        style, desc.x, desc.y, desc.width, desc.height, nullptr,
-                                        nullptr, InstanceOf(desc.instance), nullptr);
+    // The frame the system actually gave (its metrics can depend on the monitor's scale):
+    // grow or shrink the window until the client area is the size asked for.
+    RECT client{};
+    RECT placed{};
+    if (GetClientRect(window, &client) != 0 && GetWindowRect(window, &placed) != 0 &&
+        (client.right != desc.width || client.bottom != desc.height)) {
+        SetWindowPos(window, nullptr, 0, 0, placed.right - placed.left + desc.width - client.right,
+                     placed.bottom - placed.top + desc.height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return WindowOf(window);
+}
+
+int ProcessShowCommand() {
+    // What the starter of the process asked for (a shortcut's "Run: Minimized", start /min);
+    // otherwise the default, which the system resolves the same way.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0) {
+        return startup.wShowWindow;
+    }
+    return SW_SHOWDEFAULT;
 }
 
 void ShowPlatformWindow(WindowHandle window, int showCommand) {
@@ -124,6 +152,12 @@ intptr_t DispatchWindowMessage(const WindowMessage& message) {
 
 intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                                 intptr_t lParam) {
+    // Alt, F10 and Alt with a key open the window menu in a modal loop of the system's, which
+    // would hold the frame loop until another key ends it. The keys still reach the default
+    // procedure, so Alt+F4 closes the window (SC_CLOSE).
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) {
+        return 0;
+    }
     return DefWindowProcW(HwndOf(window), message, wParam, lParam);
 }
 
@@ -142,6 +176,10 @@ void ClipPlatformCursor(const ScreenRect* rect) {
     }
     const RECT clip{rect->left, rect->top, rect->right, rect->bottom};
     ClipCursor(&clip);
+    // The hidden cursor starts in the middle of its rectangle. Under Wine this also sets the
+    // system's cursor position to where the X pointer is; otherwise the first absolute
+    // pointer event from X reaches raw input as a movement by their difference.
+    SetCursorPos((clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2);
 }
 
 ScreenRect DesktopRect() {

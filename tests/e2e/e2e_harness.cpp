@@ -451,6 +451,16 @@ void MovePointerBy(Display* display, int dx, int dy) {
     XSync(display, False);
 }
 
+void MovePointerTo(Display* display, Window window, int x, int y) {
+    int screenX = 0;
+    int screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY,
+                          &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenX, screenY, 0);
+    XSync(display, False);
+}
+
 void TurnWheel(Display* display, int notches) {
     const unsigned button = notches > 0 ? 4 : 5;
     for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {

@@ -95,6 +95,8 @@ std::vector<unsigned> ReadPixels(Display* display, Window window, int x, int y, 
 bool SaveWindowPicture(Display* display, Window window, const std::string& path, int shrink = 1);
 // Moves the pointer by a relative amount through the X test extension.
 void MovePointerBy(Display* display, int dx, int dy);
+// Moves the pointer to a point of the window through the X test extension.
+void MovePointerTo(Display* display, Window window, int x, int y);
 // Turns the wheel by notches (positive away from the user) through the X test extension.
 void TurnWheel(Display* display, int notches);
 // Presses or releases a pointer button (1 left, 2 middle, 3 right) through the X test extension.

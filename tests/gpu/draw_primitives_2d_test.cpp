@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <ostream>
 
 #include "gpu/panel_device.h"
@@ -53,7 +54,7 @@ class Primitives2D : public testing::Test {
 bool Primitives2D::ready = false;
 
 TEST_F(Primitives2D, LineLightsABandOfItsThicknessCentredOnTheSegmentAndNoFurther) {
-    const double cos30 = std::cos(M_PI / 6.0);
+    const double cos30 = std::cos(std::numbers::pi / 6.0);
     const LineCase cases[] = {
         {"horizontal, 10 wide", 10.0f, -100.0f, 20.0f, 100.0f, 20.0f},
         {"vertical, 4 wide", 4.0f, 30.0f, -80.0f, 30.0f, 60.0f},

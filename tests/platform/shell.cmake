@@ -9,3 +9,6 @@ velmora_test(NAME shader_source_limits_tests LABEL unit
 # How the shader compiler reads its files.
 velmora_test(NAME shader_reading_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_reading_test.cpp)
+# The graphics interface without its objects: a status or nothing, never a crash.
+velmora_test(NAME gpu_arguments_platform LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gpu_arguments_test.cpp)

@@ -148,12 +148,14 @@ bool Unescape(const std::string& text, std::string* out) {
     return true;
 }
 
-// UTF-8 text as UTF-16 little-endian bytes with the byte-order mark.
-std::string Utf16LittleEndian(const std::string& text) {
-    std::string out = "\xFF\xFE";
-    auto unit = [&out](uint32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
+// The UTF-8 text as UTF-16 with its byte-order mark, in either byte order.
+std::string Utf16(const std::string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&out, bigEndian](uint32_t u) {
+        const auto low = static_cast<char>(u & 0xFF);
+        const auto high = static_cast<char>(u >> 8);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
     };
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -202,13 +204,13 @@ std::vector<ConfigCase> ReadConfigCases(const std::string& path, std::vector<std
     }
     std::map<std::string, std::string> defaults;
     std::vector<ConfigCase> cases;
-    bool utf16 = false;
+    enum class Encoding { Utf8, Utf16Le, Utf16Be } encoding = Encoding::Utf8;
     std::string line;
     auto finish = [&] {
-        if (!cases.empty() && utf16) {
-            cases.back().bytes = Utf16LittleEndian(cases.back().bytes);
+        if (!cases.empty() && encoding != Encoding::Utf8) {
+            cases.back().bytes = Utf16(cases.back().bytes, encoding == Encoding::Utf16Be);
         }
-        utf16 = false;
+        encoding = Encoding::Utf8;
     };
     for (int number = 1; std::getline(table, line); ++number) {
         const std::string where = path + ":" + std::to_string(number) + ": ";
@@ -231,7 +233,9 @@ std::vector<ConfigCase> ReadConfigCases(const std::string& path, std::vector<std
         } else if (cases.empty()) {
             errors->push_back(where + "a case must start with \"case:\"");
         } else if (starts("encoding: utf-16le")) {
-            utf16 = true;
+            encoding = Encoding::Utf16Le;
+        } else if (starts("encoding: utf-16be")) {
+            encoding = Encoding::Utf16Be;
         } else if (starts("file: none")) {
             cases.back().hasFile = false;
         } else if (line[0] == '|' || line[0] == '>') {

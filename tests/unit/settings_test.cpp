@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #ifndef _WIN32
@@ -39,34 +38,6 @@ class SettingsTest : public ::testing::Test {
     fs::path folder;
 };
 
-TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
-    LoadSettings();
-    EXPECT_FALSE(Settings.Fullscreen);
-    EXPECT_EQ(Settings.WindowWidth, 800);
-    EXPECT_EQ(Settings.WindowHeight, 600);
-    EXPECT_EQ(Settings.WindowX, 0);
-    EXPECT_EQ(Settings.WindowY, 0);
-    EXPECT_FALSE(Settings.Borderless);
-    EXPECT_EQ(Settings.ClipRect.right, 800);
-    EXPECT_EQ(Settings.ClipRect.bottom, 600);
-    EXPECT_EQ(Settings.AspectRatio, 800.0f / 600.0f);
-    EXPECT_FALSE(Settings.VSync);
-    EXPECT_FALSE(Settings.TripleBuffering);
-    EXPECT_FALSE(Settings.Debug);
-    EXPECT_TRUE(Settings.CameraWobble);
-    EXPECT_EQ(Settings.mSensibility, 0.5f);
-    EXPECT_EQ(Settings.xSensibility, 0.5f);
-    EXPECT_FALSE(Settings.InvertMouseXAxis || Settings.InvertMouseYAxis ||
-                 Settings.InvertControllerXAxis || Settings.InvertControllerYAxis);
-    EXPECT_EQ(Settings.kForward, 0x57);
-    EXPECT_EQ(Settings.kBackward, 0x53);
-    EXPECT_EQ(Settings.kLeft, 0x41);
-    EXPECT_EQ(Settings.kRight, 0x44);
-    EXPECT_EQ(Settings.kSprint, 0xA0);
-    EXPECT_EQ(Settings.kJump, 0x20);
-    EXPECT_EQ(Settings.kAction, 0x45);
-}
-
 TEST_F(SettingsTest, LoadingPrefillsTheCpuHistoryWithZeros) {
     LoadSettings();
     // 99 zeros after the first load; a repeated prefill stays within the limit.
@@ -77,19 +48,6 @@ TEST_F(SettingsTest, LoadingPrefillsTheCpuHistoryWithZeros) {
     }
 }
 
-TEST_F(SettingsTest, WindowGeometryAndClipRectangle) {
-    Load("[display]\nWindowX=100\nWindowY=50\nWindowWidth=640\nWindowHeight=480\n"
-         "Borderless=1\nVSync=2\nTripleBuffering=1\n");
-    EXPECT_EQ(Settings.ClipRect.left, 100);
-    EXPECT_EQ(Settings.ClipRect.top, 50);
-    EXPECT_EQ(Settings.ClipRect.right, 740);
-    EXPECT_EQ(Settings.ClipRect.bottom, 530);
-    EXPECT_EQ(Settings.AspectRatio, 640.0f / 480.0f);
-    EXPECT_TRUE(Settings.Borderless);
-    EXPECT_TRUE(Settings.VSync);
-    EXPECT_TRUE(Settings.TripleBuffering);
-}
-
 TEST_F(SettingsTest, FullscreenIgnoresTheWindowKeysAndBorderless) {
     Load("[display]\nFullscreen=1\nWindowWidth=1234\nWindowHeight=567\nWindowX=9\n"
          "Borderless=1\n");
@@ -98,121 +56,6 @@ TEST_F(SettingsTest, FullscreenIgnoresTheWindowKeysAndBorderless) {
     EXPECT_NE(Settings.WindowHeight, 567);
     EXPECT_EQ(Settings.WindowX, 0);
     EXPECT_FALSE(Settings.Borderless);
-}
-
-// Sizes that are zero or negative fall back to the default, so the aspect ratio stays finite.
-TEST_F(SettingsTest, NonPositiveSizesFallBackToTheDefault) {
-    struct Case {
-        const char* text;
-        int32_t width;
-        int32_t height;
-    };
-    const Case cases[] = {
-        {"[display]\nWindowWidth=0\nWindowHeight=0\n", 800, 600},
-        {"[display]\nWindowWidth=-640\nWindowHeight=480\n", 800, 480},
-        {"[display]\nWindowWidth=640\nWindowHeight=-1\n", 640, 600},
-    };
-    for (const Case& c : cases) {
-        Load(c.text);
-        EXPECT_EQ(Settings.WindowWidth, c.width) << c.text;
-        EXPECT_EQ(Settings.WindowHeight, c.height) << c.text;
-        EXPECT_TRUE(std::isfinite(Settings.AspectRatio)) << c.text;
-        EXPECT_GT(Settings.AspectRatio, 0.0f) << c.text;
-    }
-}
-
-TEST_F(SettingsTest, KeyCodesAndSensitivitiesReadAsText) {
-    struct Case {
-        const char* line;
-        int32_t SettingsRecord::*field;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        {"kJump=32", &SettingsRecord::kJump, 0x20},
-        {"kJump=0x20", &SettingsRecord::kJump, 0x20},
-        {"kForward=0X26", &SettingsRecord::kForward, 0x26},
-        {"kLeft=  65  ", &SettingsRecord::kLeft, 65},
-        {"kRight=0x1FFFF", &SettingsRecord::kRight, 0x1FFFF},
-        {"kAction=E", &SettingsRecord::kAction, 0},
-        {"kSprint=-5", &SettingsRecord::kSprint, -5},
-    };
-    for (const Case& c : cases) {
-        Load(std::string("[controls]\n") + c.line + "\n");
-        EXPECT_EQ(Settings.*c.field, c.expected) << c.line;
-    }
-}
-
-TEST_F(SettingsTest, SensitivityTexts) {
-    struct Case {
-        const char* value;
-        float expected;
-    };
-    const Case cases[] = {
-        {"abc", 0.0f}, {"1.25", 1.25f}, {"  -2", -2.0f}, {"3e-1x", 0.3f}, {"inf", 0.0f},
-        {"nan", 0.0f}, {".", 0.0f},     {"7.", 7.0f},    {"0x10", 0.0f},  {"", 0.0f},
-    };
-    for (const Case& c : cases) {
-        Load(std::string("[controls]\nmSensibility=") + c.value + "\n");
-        EXPECT_EQ(Settings.mSensibility, c.expected) << c.value;
-        EXPECT_EQ(Settings.xSensibility, 0.5f);
-    }
-}
-
-TEST_F(SettingsTest, TextValuesAreCutTo31Characters) {
-    // 31 characters are seen: "0.5" and 28 zeros; the digits after them are cut off.
-    Load("[controls]\nmSensibility=0.5" + std::string(28, '0') + "9\n" +
-         "kJump=" + std::string(31, '0') + "32\n");
-    EXPECT_EQ(Settings.mSensibility, 0.5f);
-    EXPECT_EQ(Settings.kJump, 0);
-}
-
-TEST_F(SettingsTest, ReadingRules) {
-    Load("; comment line\n"
-         "# another comment\n"
-         "[DISPLAY]\n"
-         "  windowwidth = 1024  \n"
-         "WINDOWHEIGHT=768 ; trailing comment\n"
-         "WindowWidth=1\n" // the first occurrence counts
-         "[Game]\n"
-         "debug=1\n"
-         "CameraWobble=0\n"
-         "[controls]\n"
-         "kForward=\"0x26\"\n"
-         "broken line without equals\n"
-         "InvertMouseYAxis=7\n");
-    EXPECT_EQ(Settings.WindowWidth, 1024);
-    EXPECT_EQ(Settings.WindowHeight, 768);
-    EXPECT_TRUE(Settings.Debug);
-    EXPECT_FALSE(Settings.CameraWobble);
-    EXPECT_EQ(Settings.kForward, 0x26);
-    EXPECT_TRUE(Settings.InvertMouseYAxis);
-}
-
-TEST_F(SettingsTest, MissingSectionsAndIntegerForms) {
-    struct Case {
-        const char* text;
-        int32_t width;
-        bool debug;
-    };
-    const Case cases[] = {
-        {"[game]\nDebug=1\n", 800, true},               // no display section
-        {"[display]\nWindowWidth=640\n", 640, false},   // no game section
-        {"[display]\nWindowWidth=+640\n", 640, false},  // sign
-        {"[display]\nWindowWidth=640.9\n", 640, false}, // fraction stops reading
-        {"[display]\nWindowWidth=abc\n", 800, false},   // not a number: 0, then default
-#ifdef _WIN32
-        // The system's reader keeps the low 32 bits.
-        {"[display]\nWindowWidth=99999999999\n", 1215752191, false},
-#else
-        {"[display]\nWindowWidth=99999999999\n", 2147483647, false}, // saturates
-#endif
-        {"[displays]\nWindowWidth=640\n[game]\nDebug=0\n", 800, false},
-    };
-    for (const Case& c : cases) {
-        Load(c.text);
-        EXPECT_EQ(Settings.WindowWidth, c.width) << c.text;
-        EXPECT_EQ(Settings.Debug, c.debug) << c.text;
-    }
 }
 
 // The shared table: each file gives exactly the settings listed, every other one its default.

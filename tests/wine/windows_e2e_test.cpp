@@ -47,22 +47,98 @@ bool LastTotals(const std::string& log, double* x, double* y) {
     return std::sscanf(log.c_str() + start + 1, " %lf (X) %lf (Y)", x, y) == 2;
 }
 
+// The picture inside the frame Wine draws around a captioned window (no window manager
+// decorates it): the frame's sides are as wide as each other, and the picture's right corners
+// show the clear colour.
+struct ClientArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+ClientArea FindClientArea(Display* display, Window window, const WindowGeometry& outer) {
+    ClientArea area;
+    // The picture's bottom right corner is clear: on the rows just above the bottom of the
+    // frame, the frame's side ends where the clear colour starts.
+    int side = outer.width / 2;
+    for (int row = outer.height - 1; row >= outer.height - 40 && row >= 0; --row) {
+        int inset = 0;
+        while (inset < side &&
+               ReadPixel(display, window, outer.width - 1 - inset, row) != ClearColour) {
+            ++inset;
+        }
+        side = inset;
+    }
+    const int column = outer.width - 1 - side;
+    int top = 0;
+    while (top < outer.height && ReadPixel(display, window, column, top) != ClearColour) {
+        ++top;
+    }
+    int bottom = 0;
+    while (bottom < outer.height &&
+           ReadPixel(display, window, column, outer.height - 1 - bottom) != ClearColour) {
+        ++bottom;
+    }
+    area.left = side;
+    area.top = top;
+    area.width = outer.width - 2 * side;
+    area.height = outer.height - top - bottom;
+    return area;
+}
+
+// True when the picture's right corners and the middle of its right edge show the clear
+// colour, which they do once frames are presented (before them the class's black background
+// can show anywhere).
+bool ClearEdges(Display* display, Window window, const ClientArea& area) {
+    const int right = area.left + area.width - 1;
+    const int bottom = area.top + area.height - 1;
+    const int points[][2] = {{right, area.top}, {right, bottom}, {right, (area.top + bottom) / 2}};
+    for (const auto& point : points) {
+        if (ReadPixel(display, window, point[0], point[1]) != ClearColour) {
+            return false;
+        }
+    }
+    return area.width > 0 && area.height > 0;
+}
+
+// The picture's area once frames are presented: measured until two measurements in a row
+// agree and show the clear colour at the picture's right edge (the first frames can be
+// partly drawn). A pop-up window is all picture.
+ClientArea WaitForClientArea(Display* display, Window window, bool captioned) {
+    const WindowGeometry outer = GetWindowGeometry(display, window);
+    ClientArea previous{};
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        const ClientArea area = captioned ? FindClientArea(display, window, outer)
+                                          : ClientArea{0, 0, outer.width, outer.height};
+        if (ClearEdges(display, window, area) && area.left == previous.left &&
+            area.top == previous.top && area.width == previous.width &&
+            area.height == previous.height) {
+            return area;
+        }
+        previous = area;
+        SleepMs(50);
+    }
+    return ClientArea{};
+}
+
 TEST_F(WindowsEndToEnd, WindowAtTheConfiguredPlaceShowsTheClearColourAndClosesCleanly) {
     struct Case {
         const char* config;
-        WindowGeometry expected;
-        int inset; // pixels of the system's frame inside the window's edges
+        WindowGeometry picture; // where the picture must be, in screen pixels
+        bool captioned;
     };
-    // Windowed, Wine draws the caption and border itself; the pop-up window is all picture.
+    // Windowed, the window's outer corner is at the configured place and its client area has
+    // the configured size, the frame around it; the pop-up window is all picture.
     const Case cases[] = {
         {"[display]\nWindowWidth=640\nWindowHeight=480\nWindowX=100\nWindowY=50\n"
          "[game]\nDebug=1\n",
          {100, 50, 640, 480},
-         40},
+         true},
         {"[display]\nBorderless=1\nWindowWidth=800\nWindowHeight=600\nWindowX=30\nWindowY=20\n"
          "[game]\nDebug=1\n",
          {30, 20, 800, 600},
-         0},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -76,29 +152,17 @@ TEST_F(WindowsEndToEnd, WindowAtTheConfiguredPlaceShowsTheClearColourAndClosesCl
                            "Entering main loop...\n"),
                   std::string::npos)
             << log;
-        const WindowGeometry geometry = GetWindowGeometry(server.display, window);
-        EXPECT_EQ(geometry.x, c.expected.x);
-        EXPECT_EQ(geometry.y, c.expected.y);
-        EXPECT_EQ(geometry.width, c.expected.width);
-        EXPECT_EQ(geometry.height, c.expected.height);
-        // The right edge, where the frame draws nothing (as on Linux).
-        const int right = c.expected.width - 1 - c.inset;
-        const int bottom = c.expected.height - 1 - c.inset;
-        const int points[][2] = {{right, c.inset}, {right, bottom}, {right, bottom / 2}};
-        // Until the first frames are up, the class's black background can show anywhere.
-        bool allClear = false;
-        for (int attempt = 0; attempt < 200 && !allClear; ++attempt) {
-            SleepMs(50);
-            allClear = true;
-            for (const auto& point : points) {
-                allClear = allClear &&
-                           ReadPixel(server.display, window, point[0], point[1]) == ClearColour;
-            }
+        const WindowGeometry outer = GetWindowGeometry(server.display, window);
+        EXPECT_EQ(outer.x, c.picture.x);
+        EXPECT_EQ(outer.y, c.picture.y);
+        WaitForLog(process, "(Y)", StartTimeoutMs);
+        const ClientArea area = WaitForClientArea(server.display, window, c.captioned);
+        ASSERT_GT(area.width, 0) << "no frame was presented";
+        if (c.captioned) {
+            EXPECT_GT(area.top, area.left) << "no caption above the picture";
         }
-        for (const auto& point : points) {
-            EXPECT_EQ(ReadPixel(server.display, window, point[0], point[1]), ClearColour)
-                << "at " << point[0] << ", " << point[1];
-        }
+        EXPECT_EQ(area.width, c.picture.width);
+        EXPECT_EQ(area.height, c.picture.height);
         CloseAndExpectCleanShutdown(window);
     }
 }
@@ -175,5 +239,103 @@ TEST_F(WindowsEndToEnd, MissingMainShaderShowsTheTwoBoxesWithTheSystemsTexts) {
     EXPECT_EQ(boxes[0], "Unable to compile shader from file.\\nError code: File not found. "
                         "(0x80070002)");
     EXPECT_EQ(boxes[1], "Shaders initialization failed! Program will now terminate.");
+}
+
+// Alt alone, F10 and Alt+Space open the window menu in a modal loop of the system's; the
+// frame loop must go on through each, taking the mouse motion made meanwhile, and Escape
+// must still pause. Alt+F4 still closes the window.
+TEST_F(WindowsEndToEnd, SystemKeysLeaveTheFrameLoopRunningAndAltF4Closes) {
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    WaitForLog(process, "(Y)", StartTimeoutMs);
+    const struct {
+        const char* name;
+        const char* keys[2];
+    } taps[] = {
+        {"Alt", {"Alt_L", nullptr}},
+        {"F10", {"F10", nullptr}},
+        {"Alt+Space", {"Alt_L", "space"}},
+    };
+    // Moves the pointer and waits for a frame that has taken the motion.
+    int movedX = 0;
+    const auto moveAndWaitForAFrame = [&](const char* after) {
+        MovePointerBy(server.display, 10, 0);
+        movedX += 10;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "\r%f (X) 0.000000 (Y)", double(movedX));
+        const std::string log = WaitForLog(process, expected, 20000);
+        return ::testing::AssertionResult(log.find(expected) != std::string::npos)
+               << "no frame took the motion after " << after << ": "
+               << log.substr(log.size() > 200 ? log.size() - 200 : 0);
+    };
+    for (const auto& tap : taps) {
+        SendKey(server.display, tap.keys[0], true);
+        if (tap.keys[1] != nullptr) {
+            SendKey(server.display, tap.keys[1], true);
+            SendKey(server.display, tap.keys[1], false);
+        }
+        SendKey(server.display, tap.keys[0], false);
+        ASSERT_TRUE(moveAndWaitForAFrame(tap.name));
+    }
+    // Escape held over a frame, so that a frame sees it go down.
+    const ClientArea area = WaitForClientArea(server.display, window, true);
+    const int corner[2] = {area.left + area.width - 1, area.top};
+    ASSERT_EQ(ReadPixel(server.display, window, corner[0], corner[1]), ClearColour);
+    SendKey(server.display, "Escape", true);
+    ASSERT_TRUE(moveAndWaitForAFrame("Escape"));
+    SendKey(server.display, "Escape", false);
+    unsigned pixel = ReadPixel(server.display, window, corner[0], corner[1]);
+    for (int attempt = 0; attempt < 400 && pixel != 0x00264C; ++attempt) {
+        SleepMs(50);
+        pixel = ReadPixel(server.display, window, corner[0], corner[1]);
+    }
+    EXPECT_EQ(pixel, 0x00264Cu) << "the window did not dim";
+
+    SendKey(server.display, "Alt_L", true);
+    SendKey(server.display, "F4", true);
+    SendKey(server.display, "F4", false);
+    SendKey(server.display, "Alt_L", false);
+    ASSERT_TRUE(WaitForExit(process, 20000)) << "Alt+F4 did not close the window";
+    EXPECT_EQ(process.exitCode, 0);
+}
+
+// A click on the close box in the caption Wine draws (no window manager decorates the
+// window) closes it, while the mouse is registered for raw input.
+TEST_F(WindowsEndToEnd, CloseBoxClickEndsTheProgramWithCodeZero) {
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    WaitForLog(process, "(Y)", StartTimeoutMs);
+    const WindowGeometry outer = GetWindowGeometry(server.display, window);
+    const ClientArea area = WaitForClientArea(server.display, window, true);
+    // The close box is the caption's last button, a square as high as the caption.
+    const int caption = area.top - area.left;
+    ASSERT_GT(caption, 8);
+    MovePointerTo(server.display, window, outer.width - area.left - caption / 2,
+                  area.left + caption / 2);
+    PressPointerButton(server.display, 1, true);
+    PressPointerButton(server.display, 1, false);
+    ASSERT_TRUE(WaitForExit(process, 20000)) << "the close box did not close the window";
+    EXPECT_EQ(process.exitCode, 0);
+    const std::string log = ReadFile(process.stdoutPath);
+    EXPECT_NE(log.find("Main loop terminated!\nCleaning D3D11... done\n"), std::string::npos)
+        << log.substr(log.size() > 300 ? log.size() - 300 : 0);
+}
+
+// Without any XInput library the program still starts, says so once, and reads no controller.
+TEST_F(WindowsEndToEnd, WithoutXInputTheProgramRunsWithoutControllers) {
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;xinput1_4,xinput1_3,xinput9_1_0=", 1);
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    unsetenv("WINEDLLOVERRIDES");
+    ASSERT_NE(window, 0u) << "exit code " << (WaitForExit(process, 0), process.exitCode);
+    const std::string log = WaitForLog(process, "(Y)", StartTimeoutMs);
+    EXPECT_NE(log.find("Initializing RID objects... done\n"
+                       "No controller library found: controllers are not read.\n"
+                       "Loading shaders... done\n"),
+              std::string::npos)
+        << log;
+    CloseAndExpectCleanShutdown(window);
 }
 } // namespace

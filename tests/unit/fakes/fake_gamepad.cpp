@@ -2,6 +2,10 @@
 
 FakeGamepadRecord FakeGamepad;
 
+bool GamepadServiceAvailable() {
+    return true;
+}
+
 Status ReadGamepadState(uint32_t userIndex, GamepadState* state) {
     *state = GamepadState{};
     if (userIndex >= GamepadSlotCount) {
