@@ -9,7 +9,11 @@ velmora_test(NAME hud_panels_gpu LABEL gpu
   SOURCES ${VELMORA_GPU_TEST_DIR}/hud_panels_test.cpp ${VELMORA_GPU_TEST_DIR}/panel_device.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_display_wine.cpp ${VELMORA_GPU_TEST_DIR}/test_window.cpp
   LIBS fake_message_box)
-set_property(TEST primitives_2d_gpu hud_panels_gpu APPEND PROPERTY ENVIRONMENT
+velmora_test(NAME blending_gpu LABEL gpu
+  SOURCES ${VELMORA_GPU_TEST_DIR}/blending_test.cpp ${VELMORA_GPU_TEST_DIR}/panel_device.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_display_wine.cpp ${VELMORA_GPU_TEST_DIR}/test_window.cpp
+  LIBS fake_message_box)
+set_property(TEST primitives_2d_gpu hud_panels_gpu blending_gpu APPEND PROPERTY ENVIRONMENT
              "VELMORA_TEST_SCREEN=1600x900")
 velmora_test(NAME gpu_device LABEL gpu
   SOURCES ${VELMORA_GPU_TEST_DIR}/device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_display_wine.cpp
