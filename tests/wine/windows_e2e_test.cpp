@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/replay.h"
 
 namespace {
 constexpr unsigned ClearColour = 0x003366; // (0, 51, 102)
@@ -172,8 +173,8 @@ TEST_F(WindowsEndToEnd, RelativeMouseMotionReachesTheStatusLine) {
     const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
     std::string log = WaitForLog(process, "(Y)", StartTimeoutMs);
-    // Start-up leaves the totals where they are: no motion reaches them.
-    SleepMs(1000);
+    // Start-up leaves the totals where they are: no motion reaches them in the first frames.
+    ASSERT_TRUE(WaitStatusLines(process, 10)) << "no status lines";
     double x0 = 0;
     double y0 = 0;
     ASSERT_TRUE(LastTotals(ReadFile(process.stdoutPath), &x0, &y0));
