@@ -17,6 +17,7 @@
 #include "platform/sdl_gl/font_faces.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
+#include "platform/sdl_gl/gpu_objects.h"
 
 struct FontFactory {
     FT_Library library = nullptr;
@@ -264,7 +265,7 @@ void ReleaseFontWrapper(FontWrapper* wrapper) {
     delete wrapper;
 }
 
-void DrawString(FontWrapper* wrapper, GpuContext*, const wchar_t* text, float size, float x,
+void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, float size, float x,
                 float y, uint32_t color, uint32_t) {
     if (wrapper == nullptr || text == nullptr || size <= 0.0f) {
         return;
@@ -280,10 +281,19 @@ void DrawString(FontWrapper* wrapper, GpuContext*, const wchar_t* text, float si
     glInvalidateBufferData(wrapper->buffer);
     glNamedBufferSubData(wrapper->buffer, 0, bytes, wrapper->vertices);
 
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glProgramUniform2f(wrapper->program, ViewportUniform, static_cast<float>(viewport[2]),
-                       static_cast<float>(viewport[3]));
+    // Positions are pixels of the picture, which the viewport may stretch over a window of
+    // another size.
+    float viewportSize[2] = {};
+    if (context != nullptr) {
+        viewportSize[0] = context->viewport.width;
+        viewportSize[1] = context->viewport.height;
+    } else {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        viewportSize[0] = static_cast<float>(viewport[2]);
+        viewportSize[1] = static_cast<float>(viewport[3]);
+    }
+    glProgramUniform2f(wrapper->program, ViewportUniform, viewportSize[0], viewportSize[1]);
     // The layout runs from the picture's top down, wherever the target keeps its top.
     glProgramUniform1f(wrapper->program, TopYUniform, PictureTopClipY());
     glProgramUniform4f(wrapper->program, ColorUniform, ColorChannel(color, 0),

@@ -203,6 +203,7 @@ void BindRenderTargets(GpuContext* context, GpuRenderTargetView* target,
         }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         ApplyTargetOrientation(*context, true, WindowRows(*target->texture));
+        FitWindowTarget(*context, *target->texture);
         ApplyViewport(*context);
         return;
     }

@@ -33,6 +33,10 @@ struct GpuContext {
     // height the viewport is turned upside down in.
     bool windowTarget = false;
     uint32_t targetHeight = 0;
+    // The window's real drawable size over the back buffer's: the viewport is stretched by it
+    // on the window, so the picture fills a window that came out at another size.
+    float windowScaleX = 1.0f;
+    float windowScaleY = 1.0f;
     Viewport viewport;
     GLenum mode = GL_TRIANGLES;
     GLenum indexType = GL_UNSIGNED_INT;
@@ -139,6 +143,8 @@ struct GpuSwapChain {
     // Where the driver cannot pace, refreshes are counted from this moment.
     uint64_t refreshOriginNs = 0;
     uint64_t refreshPeriodNs = 0;
+    // The window's framebuffer keeps alpha: presents make it opaque first.
+    bool windowHasAlpha = false;
 };
 
 // Makes the device's context current and creates the immediate context on it, with the
@@ -176,9 +182,11 @@ Status MakeGpuTexture(GpuDevice* device, const TextureDesc& desc, GpuTexture** t
 // bottom row (lower-left origin); either way normalised y = +1 is the top of the picture and
 // clockwise triangles as seen on the screen stay front faces.
 void ApplyTargetOrientation(GpuContext& context, bool window, uint32_t height);
-// The rows of the window's framebuffer: the picture's top row is its last. Where the window
-// came out smaller or larger than the back buffer, the picture keeps its top-left corner.
+// The rows of the window's framebuffer: the picture's top row is its last.
 uint32_t WindowRows(const GpuTexture& backBuffer);
+// Takes the window's real drawable size into the context: the rows the viewport is turned in
+// and the stretch from the back buffer's size to the window's. True when either changed.
+bool FitWindowTarget(GpuContext& context, const GpuTexture& backBuffer);
 // The viewport's bottom edge in GL's rows for the bound target (its top edge for targets that
 // hold the top row first).
 float ViewportRowY(const GpuContext& context, const Viewport& viewport);

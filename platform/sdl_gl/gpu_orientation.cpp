@@ -14,6 +14,26 @@ uint32_t WindowRows(const GpuTexture& backBuffer) {
     return height > 0 ? static_cast<uint32_t>(height) : backBuffer.desc.height;
 }
 
+bool FitWindowTarget(GpuContext& context, const GpuTexture& backBuffer) {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(backBuffer.device->window, &width, &height);
+    const float scaleX = width > 0 && backBuffer.desc.width > 0
+                             ? static_cast<float>(width) / static_cast<float>(backBuffer.desc.width)
+                             : 1.0f;
+    const float scaleY =
+        height > 0 && backBuffer.desc.height > 0
+            ? static_cast<float>(height) / static_cast<float>(backBuffer.desc.height)
+            : 1.0f;
+    const uint32_t rows = WindowRows(backBuffer);
+    const bool changed = scaleX != context.windowScaleX || scaleY != context.windowScaleY ||
+                         rows != context.targetHeight;
+    context.windowScaleX = scaleX;
+    context.windowScaleY = scaleY;
+    context.targetHeight = rows;
+    return changed;
+}
+
 void ApplyTargetOrientation(GpuContext& context, bool window, uint32_t height) {
     // Clip control flips y and, with it, which winding counts as front facing, so clockwise
     // front faces hold with either origin.

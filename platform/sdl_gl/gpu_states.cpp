@@ -132,7 +132,13 @@ void ApplyBlend(const BlendDesc& desc) {
 } // namespace
 
 void ApplyViewport(const GpuContext& context) {
-    const Viewport& v = context.viewport;
+    Viewport v = context.viewport;
+    if (context.windowTarget) {
+        v.x *= context.windowScaleX;
+        v.width *= context.windowScaleX;
+        v.y *= context.windowScaleY;
+        v.height *= context.windowScaleY;
+    }
     glViewportIndexedf(0, v.x, ViewportRowY(context, v), v.width, v.height);
     glDepthRangeIndexed(0, static_cast<double>(v.minDepth), static_cast<double>(v.maxDepth));
 }

@@ -54,6 +54,33 @@ void WaitForRefresh(const GpuSwapChain& swapChain, uint32_t interval) {
     }
 }
 
+// A compositor blends a window by its alpha, which the picture leaves as the drawing made it
+// (the clear leaves 0): alpha becomes 1 everywhere before the picture goes out, so the window
+// is opaque wherever it is shown.
+void MakeWindowOpaque() {
+    static constexpr float Opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    GLboolean mask[4] = {};
+    glGetBooleani_v(GL_COLOR_WRITEMASK, 0, mask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearNamedFramebufferfv(0, GL_COLOR, 0, Opaque);
+    glColorMaski(0, mask[0], mask[1], mask[2], mask[3]);
+    if (scissor == GL_TRUE) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+}
+
+// Where the window came out at another size than the back buffer (a compositor that imposes
+// one), the picture is stretched to fill it from the next frame on.
+void FollowWindowSize(const GpuSwapChain& swapChain) {
+    GpuContext* context = swapChain.device->immediate;
+    if (context != nullptr && context->windowTarget &&
+        FitWindowTarget(*context, *swapChain.backBuffer)) {
+        ApplyViewport(*context);
+    }
+}
+
 void DeleteSwapChain(GpuSwapChain* swapChain) {
     ReleaseGpuTexture(swapChain->backBuffer);
     GpuDevice* device = swapChain->device;
@@ -120,6 +147,10 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
     created->backBuffer = backBuffer;
     created->refreshOriginNs = MonotonicNs();
     created->refreshPeriodNs = RefreshPeriodNs(window);
+    GLint alphaBits = 0;
+    glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT,
+                                               GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    created->windowHasAlpha = alphaBits > 0;
     if (!desc.windowed) {
         SetSwapChainFullscreen(created, true);
     }
@@ -148,7 +179,11 @@ Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
     if (!DriverPaces(*swapChain, syncInterval) && syncInterval > 0) {
         WaitForRefresh(*swapChain, syncInterval);
     }
+    if (swapChain->windowHasAlpha) {
+        MakeWindowOpaque();
+    }
     SDL_GL_SwapWindow(window);
+    FollowWindowSize(*swapChain);
     // The frame's draws are fenced: the buffer regions they read come free when it signals.
     if (swapChain->device->immediate != nullptr) {
         EndFrameEpoch(*swapChain->device->immediate);

@@ -29,6 +29,13 @@ int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* capti
     const SDL_MessageBoxData box = {
         SDL_MESSAGEBOX_INFORMATION, SdlWindowOf(owner), utf8Caption, utf8Text, 1, &ok, nullptr};
     int pressed = 0;
-    SDL_ShowMessageBox(&box, &pressed);
+    if (SDL_ShowMessageBox(&box, &pressed) == 0) {
+        return MessageBoxResultOk;
+    }
+    // A Wayland window's box needs a helper program (zenity) that may be missing; without an
+    // owner SDL also tries the X server that a Wayland desktop runs beside it (XWayland).
+    SDL_MessageBoxData ownerless = box;
+    ownerless.window = nullptr;
+    SDL_ShowMessageBox(&ownerless, &pressed);
     return MessageBoxResultOk;
 }

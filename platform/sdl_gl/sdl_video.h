@@ -16,6 +16,9 @@ WindowHandle LatestPlatformWindow();
 // Asks the window manager for the frame's decorations (a captioned frame gets a caption and a
 // close box only, a pop-up none) and for no minimise, maximise or sizing at the given size.
 void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int height);
+// Elsewhere than on X11 (Wayland), once the window is shown: the compositor is asked for no
+// other size than the given one.
+void KeepWindowSize(SDL_Window* window, int width, int height);
 
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.

@@ -124,6 +124,14 @@ void ApplySdlHints() {
     // SDL installs no signal handlers: the window service has its own, which close the window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // On a Wayland desktop the window is a Wayland client of its own (SDL 2.26 would take
+    // XWayland when both are there): opaque, of its size and with a locked relative pointer
+    // through the compositor's protocols. X11 remains the fallback; SDL_VIDEODRIVER set by the
+    // user still decides.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && wayland[0] != '\0' && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    }
     // Without a session bus, the desktop-bus library SDL loads would search PATH for
     // dbus-launch and start it (a file of that name in the working folder, through an empty
     // PATH entry); the program needs no bus, so autolaunching is switched off for it.
@@ -183,6 +191,7 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     }
     ApplyFrameHints(sdl, desc.frame, desc.width, desc.height);
     SDL_ShowWindow(sdl);
+    KeepWindowSize(sdl, desc.width, desc.height);
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
     window = PlatformWindow{sdl, windowClass->procedure, false};
     return &window;

@@ -28,7 +28,7 @@ void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int heigh
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return; // another windowing system: its own defaults stand
+        return; // another windowing system: see KeepWindowSize
     }
     Display* display = info.info.x11.display;
     const ::Window xwindow = info.info.x11.window;
@@ -55,4 +55,19 @@ void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int heigh
         XFree(sizes);
     }
     XFlush(display);
+}
+
+void KeepWindowSize(SDL_Window* window, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem == SDL_SYSWM_X11) {
+        return; // X11: the frame hints hold the size
+    }
+    // The toplevel's smallest and largest size are the window's, so a compositor keeps it at
+    // its size (a tiling one floats it). SDL 2.26 sends them for a shown, resizable window
+    // only; with both equal nothing can resize it. They reach the compositor before the first
+    // frame does, which is when it places the window.
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window, width, height);
+    SDL_SetWindowMaximumSize(window, width, height);
 }

@@ -221,6 +221,9 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
             setenv("DISPLAY", display.c_str(), 1);
         }
         unsetenv("WAYLAND_DISPLAY");
+        for (const std::string& variable : process.environment) {
+            putenv(const_cast<char*>(variable.c_str()));
+        }
         // A launcher (Wine for the Windows build) runs the binary; the box recorder serves
         // only the native program.
         const char* launcher = std::getenv("VELMORA_LAUNCHER");

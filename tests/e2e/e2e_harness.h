@@ -30,6 +30,8 @@ enum class StandardOutput {
 
 struct VelmoraProcess {
     StandardOutput standardOutput = StandardOutput::File; // set before StartVelmora
+    // "NAME=value" settings made last, over the display's (a Wayland session's, for one).
+    std::vector<std::string> environment;
     pid_t pid = -1;
     std::string workDir;
     std::string stdoutPath;

@@ -2,6 +2,9 @@
 // a display or without OpenGL 4.5.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,6 +76,36 @@ TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsRightHandCorners) {
         EXPECT_NE(log.find("Main loop terminated!\nCleaning D3D11... done\n"), std::string::npos)
             << log;
     }
+}
+
+// A compositing window manager blends a window by its alpha: where the window's visual keeps
+// alpha (depth 32), every pixel of the shown picture has it at full, although the clear leaves
+// the back buffer's alpha at 0; a depth-24 window (Xvfb's) is opaque by its visual.
+TEST_F(GraphicsEndToEnd, ShownPictureIsOpaque) {
+    ASSERT_TRUE(StartXvfb(server));
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", 30000);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    ASSERT_NE(WaitForLog(process, "Entering main loop...\n", 30000).find("Entering main loop"),
+              std::string::npos);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(server.display, window, &attributes), 0);
+    const unsigned long alphaMask = attributes.depth == 32 ? 0xFF000000ul : 0;
+    // The sky at the top-right corner: drawn by the clear alone.
+    unsigned long pixel = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((pixel & 0xFFFFFFul) != ClearColour && std::chrono::steady_clock::now() < deadline) {
+        XImage* image =
+            XGetImage(server.display, window, attributes.width - 1, 0, 1, 1, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+    }
+    EXPECT_EQ(pixel & 0xFFFFFFul, ClearColour);
+    EXPECT_EQ(pixel & alphaMask, alphaMask) << "depth " << attributes.depth;
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, 20000));
+    EXPECT_EQ(process.exitCode, 0);
 }
 
 // With zenity installed or not (PATH decides), both texts reach standard error and no helper

@@ -1,0 +1,233 @@
+// The real program on a headless Wayland compositor (sway), as a user of a Wayland desktop
+// runs it: the window at its configured size and opaque over a red background, the scene,
+// keys from a virtual keyboard lighting their caps, relative motion from a virtual pointer
+// turning the view and counting in the readouts, Escape pausing, a window the compositor
+// closing through the compositor, and a start-up failure's text where no box can be shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "e2e/e2e_harness.h"
+#include "e2e/hud_points.h"
+#include "e2e/sway_session.h"
+
+namespace {
+constexpr int OutputWidth = 1920;
+constexpr int OutputHeight = 1080;
+constexpr int Width = 1600;
+constexpr int Height = 900;
+constexpr unsigned Sky = 0x003366;       // the clear colour (0, 51, 102)
+constexpr unsigned DimmedSky = 0x00264C; // under the pause sheet
+constexpr unsigned White = 0xFFFFFF;
+constexpr unsigned Blue = 0x0000FF; // a held key's cap
+constexpr int WaitMs = 60000;
+
+// Linux input codes of the keys pressed.
+constexpr int KeyEscape = 1;
+constexpr int KeyW = 17;
+constexpr int KeySpace = 57;
+
+std::string Hex(unsigned colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return text;
+}
+
+// The starting camera once settled (the frame test derives these): the eye 2.928 behind the
+// steering point at z = -3, 1.35 above it; the wall's inner face at x = -2.7 ends at z = 4.
+constexpr double EyeZ = -3.0 - 2.44 * 1.2;
+
+// A point relative to the eye, projected with a vertical field of view of pi/4.
+WindowPoint Project(double x, double y, double z) {
+    const double h = 1.0 / std::tan(3.14159265358979 / 8.0);
+    const double w = h * Height / Width;
+    return {static_cast<int>(std::lround(Width / 2.0 * (1.0 + w * x / z))),
+            static_cast<int>(std::lround(Height / 2.0 * (1.0 - h * y / z)))};
+}
+
+// Status lines (one a frame with Debug=1) follow carriage returns.
+size_t StatusLines(const VelmoraProcess& process) {
+    const std::string log = ReadFile(process.stdoutPath);
+    return static_cast<size_t>(std::count(log.begin(), log.end(), '\r'));
+}
+
+class WaylandEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PinTestFonts();
+        if (!StartSway(session, OutputWidth, OutputHeight)) {
+            // Only a compositor that cannot run here skips: everything after is a failure.
+            GTEST_SKIP() << "headless sway cannot start: " << session.failure;
+        }
+    }
+    void TearDown() override {
+        if (process.pid > 0) {
+            WaitForExit(process, 0);
+        }
+        StopSway(session);
+    }
+
+    bool Start(const std::string& workDir) {
+        const std::vector<std::string> environment = SwayClientEnvironment(session);
+        process.environment.insert(process.environment.end(), environment.begin(),
+                                   environment.end());
+        return StartVelmora(process, nullptr, workDir);
+    }
+
+    // A rectangle of the window's picture, taken until check accepts it; the last one taken.
+    Screenshot WaitForPicture(int x, int y, int width, int height,
+                              const std::function<bool(const Screenshot&)>& check) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        Screenshot shot;
+        do {
+            shot = TakeScreenshot(session, window.x + x, window.y + y, width, height);
+            if (!shot.pixels.empty() && check(shot)) {
+                break;
+            }
+        } while (std::chrono::steady_clock::now() < deadline);
+        return shot;
+    }
+
+    // The colour at a point of the window once it is the one wanted, or the last one seen.
+    unsigned WaitForColourAt(WindowPoint point, unsigned colour) {
+        const Screenshot shot =
+            WaitForPicture(point.column, point.row, 1, 1,
+                           [&](const Screenshot& s) { return s.At(0, 0) == colour; });
+        return shot.pixels.empty() ? 0xFFFFFFFFu : shot.At(0, 0);
+    }
+
+    // Where the wall ends on a row, seen from the left: the first sky column, -1 if none.
+    int WallEndColumn(int row) {
+        const Screenshot shot = TakeScreenshot(session, window.x, window.y + row, Width, 1);
+        for (int x = 0; x < shot.width; ++x) {
+            if (shot.At(x, 0) == Sky) {
+                return x;
+            }
+        }
+        return -1;
+    }
+
+    // Waits until the program has run the given number of frames more.
+    bool WaitForFrames(size_t frames) {
+        const size_t target = StatusLines(process) + frames;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        while (StatusLines(process) < target) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // Presses a key, lets the program take it in a frame of its own, then releases it.
+    bool TypeKey(int code) {
+        return SendWaylandInput(session, "key " + std::to_string(code) + " 1") &&
+               WaitForFrames(2) && SendWaylandInput(session, "key " + std::to_string(code) + " 0");
+    }
+
+    bool Swaymsg(const std::string& command) {
+        const std::string line = "env XDG_RUNTIME_DIR='" + session.runtimeDir + "' SWAYSOCK='" +
+                                 session.ipcSocket + "' swaymsg '" + command + "' >/dev/null";
+        return std::system(line.c_str()) == 0;
+    }
+
+    SwaySession session;
+    VelmoraProcess process;
+    SwayWindow window;
+};
+
+TEST_F(WaylandEndToEnd, WindowSceneKeysMousePauseAndClose) {
+    // The pointer waits where the compositor centres the window, so it is over it at once.
+    ASSERT_TRUE(SendWaylandInput(session, "moveto 960 540 1920 1080"));
+    ASSERT_TRUE(Start(MakeWorkDir("[display]\nWindowWidth=1600\nWindowHeight=900\n"
+                                  "WindowX=300\nWindowY=200\n[game]\nDebug=1\n")));
+    window = WaitForSwayWindow(session, "Velmora", WaitMs);
+    ASSERT_TRUE(window.found) << ReadFile(process.stderrPath);
+    // The configured size, kept by floating the window (no position: the compositor centres).
+    EXPECT_TRUE(window.floating);
+    EXPECT_EQ(window.width, Width);
+    EXPECT_EQ(window.height, Height);
+    ASSERT_NE(WaitForLog(process, "Entering main loop...\n", WaitMs).find("Entering main loop"),
+              std::string::npos)
+        << ReadFile(process.stderrPath);
+    window = WaitForSwayWindow(session, "Velmora", WaitMs);
+
+    // Opaque: over the red background the sky keeps its own colour, with no red mixed in.
+    const WindowPoint topRight{Width - 1, 0};
+    EXPECT_EQ(Hex(WaitForColourAt(topRight, Sky)), Hex(Sky)) << "a see-through window";
+
+    // The scene once the camera has settled: the wall's inner face on the left at the eye's
+    // height, and where the wall ends, the sky.
+    const WindowPoint wall = Project(-2.7, 0.0, 0.0 - EyeZ);
+    const WindowPoint wallEnd = Project(-2.7, 0.0, 4.0 - EyeZ);
+    const int wallEndRow = wallEnd.row - 20;
+    EXPECT_EQ(Hex(WaitForColourAt(wall, White)), Hex(White)) << "the wall";
+    const auto settleBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    int settled = WallEndColumn(wallEndRow);
+    while (std::abs(settled - wallEnd.column) > 3 && std::chrono::steady_clock::now() < settleBy) {
+        settled = WallEndColumn(wallEndRow);
+    }
+    EXPECT_NEAR(settled, wallEnd.column, 3) << "the wall's far end";
+
+    // Relative motion through the pointer lock: the readouts count it and the view turns.
+    ASSERT_TRUE(SendWaylandInput(session, "move 100 50"));
+    const std::string moved = "100.000000 (X) 50.000000 (Y)";
+    EXPECT_NE(WaitForLog(process, moved, WaitMs).find(moved), std::string::npos)
+        << "relative motion never reached the totals";
+    const auto turnBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    int turned = WallEndColumn(wallEndRow);
+    while (std::abs(turned - settled) <= 20 && std::chrono::steady_clock::now() < turnBy) {
+        turned = WallEndColumn(wallEndRow);
+    }
+    EXPECT_GT(std::abs(turned - settled), 20) << "the view did not turn";
+
+    // Keys through the virtual keyboard: a held cap turns blue, a released one white again.
+    const std::vector<CapPoint> caps = KeyboardCapPoints(Width, Height);
+    for (const int key : {KeyW, KeySpace}) {
+        SCOPED_TRACE(key);
+        const WindowPoint cap = caps[static_cast<size_t>(key == KeyW ? CapW : CapSpace)].centre;
+        ASSERT_TRUE(SendWaylandInput(session, "key " + std::to_string(key) + " 1"));
+        EXPECT_EQ(Hex(WaitForColourAt(cap, Blue)), Hex(Blue)) << "held";
+        ASSERT_TRUE(SendWaylandInput(session, "key " + std::to_string(key) + " 0"));
+        EXPECT_EQ(Hex(WaitForColourAt(cap, White)), Hex(White)) << "released";
+    }
+
+    // Escape pauses: the whole window dims.
+    ASSERT_TRUE(TypeKey(KeyEscape));
+    EXPECT_EQ(Hex(WaitForColourAt(topRight, DimmedSky)), Hex(DimmedSky)) << "not paused";
+
+    // Closing through the compositor ends the program normally.
+    ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
+    ASSERT_TRUE(WaitForExit(process, WaitMs));
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_NE(ReadFile(process.stdoutPath).find("Main loop terminated!\n"), std::string::npos);
+}
+
+// Without zenity and without an X server beside the compositor no box can be shown: the
+// failure texts reach standard error and the program ends as after a box.
+TEST_F(WaylandEndToEnd, MissingMainShaderGivesItsFailureTextOnStandardError) {
+    const std::string workDir = MakeWorkDir("[game]\nDebug=1\n");
+    std::filesystem::remove(workDir + "/Shaders/main.hlsl");
+    process.environment.push_back("PATH=" + workDir + "/Shaders");
+    ASSERT_TRUE(Start(workDir));
+    ASSERT_TRUE(WaitForExit(process, WaitMs));
+    EXPECT_EQ(process.exitCode, 0);
+    const std::string errors = ReadFile(process.stderrPath);
+    EXPECT_NE(errors.find("Error: Unable to compile shader from file.\nError code: "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Error: Shaders initialization failed! Program will now terminate.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(ReadFile(process.stdoutPath).find("Initializing D3D11... done\n"), std::string::npos)
+        << "the failure came after the window and the device, on Wayland";
+}
+} // namespace
