@@ -120,11 +120,16 @@ bool StartInputDevices(SwaySession& session) {
 } // namespace
 
 std::vector<std::string> SwayClientEnvironment(const SwaySession& session) {
-    return {"XDG_RUNTIME_DIR=" + session.runtimeDir, "WAYLAND_DISPLAY=" + session.display,
-            "SWAYSOCK=" + session.ipcSocket};
+    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + session.runtimeDir,
+                                            "WAYLAND_DISPLAY=" + session.display,
+                                            "SWAYSOCK=" + session.ipcSocket};
+    if (!session.xDisplay.empty()) {
+        environment.push_back("DISPLAY=" + session.xDisplay);
+    }
+    return environment;
 }
 
-bool StartSway(SwaySession& session, int width, int height) {
+bool StartSway(SwaySession& session, int width, int height, bool xwayland) {
     char pattern[] = "/tmp/velmora-sway-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         session.failure = "no runtime folder";
@@ -133,9 +138,17 @@ bool StartSway(SwaySession& session, int width, int height) {
     session.runtimeDir = pattern;
     const bool root = geteuid() == 0;
     const std::string config = session.runtimeDir + "/config";
+    // XWayland starts when its first client connects: a command of the session's own (run as
+    // the compositor's user) lets the test's user in and writes the server's name.
+    const std::string xReady = session.runtimeDir + "/x-display";
     std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height
                           << " position 0 0 bg #ff0000 solid_color\n"
-                          << "xwayland disable\n";
+                          << (xwayland
+                                  ? "xwayland enable\n"
+                                    "exec sh -c 'xhost +SI:localuser:$(id -un " +
+                                        std::to_string(geteuid()) + ") >&2 && echo $DISPLAY > " +
+                                        xReady + ".new && mv " + xReady + ".new " + xReady + "'\n"
+                                  : "xwayland disable\n");
     const std::string logPath = session.runtimeDir + "/sway.log";
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (root && (chown(session.runtimeDir.c_str(), NobodyId, NobodyId) != 0 ||
@@ -184,6 +197,17 @@ bool StartSway(SwaySession& session, int width, int height) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         FindSockets(session);
+    }
+    while (xwayland && session.xDisplay.empty()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            session.failure = "XWayland did not start: " + ReadText(logPath);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        session.xDisplay = ReadText(xReady);
+        if (!session.xDisplay.empty() && session.xDisplay.back() == '\n') {
+            session.xDisplay.pop_back();
+        }
     }
     if (!StartInputDevices(session)) {
         return false;
@@ -255,6 +279,7 @@ SwayWindow FindSwayWindow(const SwaySession& session, const std::string& name) {
         return window;
     }
     window.found = true;
+    window.id = std::atol(tree.c_str() + node + 6);
     window.floating = tree.find("\"type\":\"floating_con\"", node) < at;
     window.x = JsonNumber(tree, node, "rect", "x") + JsonNumber(tree, node, "window_rect", "x");
     window.y = JsonNumber(tree, node, "rect", "y") + JsonNumber(tree, node, "window_rect", "y");

@@ -16,13 +16,16 @@ struct SwaySession {
     std::string display;    // WAYLAND_DISPLAY
     std::string ipcSocket;  // SWAYSOCK
     std::string failure;    // why the session did not start
+    std::string xDisplay;   // DISPLAY of the session's XWayland server, when it has one
     pid_t inputPid = -1;    // the virtual keyboard and pointer
     std::FILE* inputCommands = nullptr;
     std::FILE* inputReplies = nullptr;
 };
 
 // Starts sway and the virtual devices; false (with failure set) when the compositor cannot run.
-bool StartSway(SwaySession& session, int width, int height);
+// With xwayland, the session also has an X server beside it, as Wayland desktops have, open to
+// the test's own user.
+bool StartSway(SwaySession& session, int width, int height, bool xwayland = false);
 void StopSway(SwaySession& session);
 // The environment a client of the session needs ("NAME=value").
 std::vector<std::string> SwayClientEnvironment(const SwaySession& session);
@@ -36,6 +39,7 @@ std::string SwayTree(const SwaySession& session);
 
 struct SwayWindow {
     bool found = false;
+    long id = 0; // the compositor's node
     bool floating = false;
     int x = 0; // the window's inside on the output
     int y = 0;

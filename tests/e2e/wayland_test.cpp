@@ -60,9 +60,12 @@ size_t StatusLines(const VelmoraProcess& process) {
 
 class WaylandEndToEnd : public ::testing::Test {
   protected:
+    // Sessions with an X server beside the compositor are the fixture below.
+    virtual bool WithXwayland() const { return false; }
+
     void SetUp() override {
         PinTestFonts();
-        if (!StartSway(session, OutputWidth, OutputHeight)) {
+        if (!StartSway(session, OutputWidth, OutputHeight, WithXwayland())) {
             // Only a compositor that cannot run here skips: everything after is a failure.
             GTEST_SKIP() << "headless sway cannot start: " << session.failure;
         }
@@ -229,5 +232,68 @@ TEST_F(WaylandEndToEnd, MissingMainShaderGivesItsFailureTextOnStandardError) {
         << errors;
     EXPECT_NE(ReadFile(process.stdoutPath).find("Initializing D3D11... done\n"), std::string::npos)
         << "the failure came after the window and the device, on Wayland";
+}
+
+// A window the compositor makes fullscreen gets the output's size: the picture follows the
+// window's real size, stretched whole, instead of filling a corner of it.
+TEST_F(WaylandEndToEnd, PictureFillsAWindowTheCompositorResizes) {
+    ASSERT_TRUE(SendWaylandInput(session, "moveto 960 540 1920 1080"));
+    ASSERT_TRUE(
+        Start(MakeWorkDir("[display]\nWindowWidth=1600\nWindowHeight=900\n[game]\nDebug=1\n")));
+    window = WaitForSwayWindow(session, "Velmora", WaitMs);
+    ASSERT_TRUE(window.found) << ReadFile(process.stderrPath);
+    ASSERT_NE(WaitForLog(process, "Entering main loop...\n", WaitMs).find("Entering main loop"),
+              std::string::npos);
+    ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] fullscreen enable"));
+    window = SwayWindow{};
+    window.width = OutputWidth;
+    window.height = OutputHeight;
+    // The keyboard panel's Space cap, where the layout for 1600x900 puts it scaled by 1.2;
+    // drawn in a corner, it would sit at its unscaled place and the top right would be red.
+    const WindowPoint cap = KeyboardCapPoints(Width, Height)[CapSpace].centre;
+    const WindowPoint scaled{cap.column * OutputWidth / Width, cap.row * OutputHeight / Height};
+    EXPECT_EQ(Hex(WaitForColourAt(scaled, White)), Hex(White)) << "the Space cap, stretched";
+    EXPECT_EQ(Hex(WaitForColourAt({OutputWidth - 1, 0}, Sky)), Hex(Sky)) << "the top right";
+    EXPECT_EQ(Hex(WaitForColourAt({OutputWidth - 1, OutputHeight - 1}, Sky)), Hex(Sky))
+        << "the bottom right";
+    ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
+    ASSERT_TRUE(WaitForExit(process, WaitMs));
+    EXPECT_EQ(process.exitCode, 0);
+}
+
+class WaylandWithXwayland : public WaylandEndToEnd {
+  protected:
+    bool WithXwayland() const override { return true; }
+};
+
+// Without zenity SDL cannot show a box for a Wayland window; the failure boxes then show on
+// the X server the desktop runs beside the compositor, each closed as a user would, and the
+// program ends as after them.
+TEST_F(WaylandWithXwayland, FailureBoxesShowThroughXwaylandWithoutZenity) {
+    const std::string workDir = MakeWorkDir("[game]\nDebug=1\n");
+    std::filesystem::remove(workDir + "/Shaders/main.hlsl");
+    process.environment.push_back("PATH=" + workDir + "/Shaders");
+    ASSERT_TRUE(Start(workDir));
+    // Each box is closed through the compositor once it shows; the program then goes on to
+    // the next one, and ends after the last.
+    std::vector<long> boxes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    while (!ProcessEnded(process) && std::chrono::steady_clock::now() < deadline) {
+        const SwayWindow box = WaitForSwayWindow(session, "Error", 200);
+        if (box.found && std::find(boxes.begin(), boxes.end(), box.id) == boxes.end()) {
+            boxes.push_back(box.id);
+            std::string tree = SwayTree(session);
+            std::erase(tree, ' ');
+            EXPECT_NE(tree.find("\"shell\":\"xwayland\""), std::string::npos) << tree;
+            Swaymsg("[title=\"^Error$\"] kill");
+        }
+    }
+    ASSERT_TRUE(ProcessEnded(process)) << "the program waits on a box nobody sees";
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_EQ(boxes.size(), 2u) << "the compile failure and the initialisation failure";
+    const std::string errors = ReadFile(process.stderrPath);
+    EXPECT_NE(errors.find("Error: Shaders initialization failed! Program will now terminate.\n"),
+              std::string::npos)
+        << errors;
 }
 } // namespace
