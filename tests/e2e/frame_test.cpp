@@ -98,17 +98,7 @@ class FrameEndToEnd : public ::testing::Test {
         return Picture(frame).At(point.x, point.y);
     }
     const DumpedPicture& Picture(uint64_t frame) {
-        DumpedPicture& picture = pictures[frame];
-        if (picture.pixels.empty()) {
-            EXPECT_TRUE(ReadDumpedPicture(DumpedPicturePath(folder + "/pictures", frame), picture))
-                << "frame " << frame << " was not saved";
-            if (picture.pixels.empty()) {
-                picture.width = Width;
-                picture.height = Height;
-                picture.pixels.assign(size_t{Width} * Height, 0xFF000000u);
-            }
-        }
-        return picture;
+        return CachedDumpedPicture(pictures, folder + "/pictures", frame, Width, Height);
     }
     // The pixels of a rectangle (top left included, bottom right not) of a frame.
     std::vector<unsigned> Region(uint64_t frame, WindowPoint topLeft, WindowPoint bottomRight) {
@@ -124,7 +114,7 @@ class FrameEndToEnd : public ::testing::Test {
     XvfbServer server;
     std::string journal;
     std::string folder;
-    std::map<uint64_t, DumpedPicture> pictures;
+    DumpedPictures pictures;
 };
 
 TEST_F(FrameEndToEnd, SceneMarkerAndPause) {

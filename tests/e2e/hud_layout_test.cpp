@@ -25,17 +25,15 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/hud_colours.h"
 #include "e2e/journal_splice.h"
 #include "e2e/replay.h"
 #include "services/journal_reader.h"
 
 namespace {
+using namespace HudColour;
 constexpr int Width = 1600;
 constexpr int Height = 900;
-constexpr unsigned Grey = 0x666666;
-constexpr unsigned White = 0xFFFFFF;
-constexpr unsigned Green = 0x00FF00;
-constexpr unsigned Red = 0xFF0000;
 constexpr uint64_t LayoutFrame = 20;
 constexpr uint64_t FirstPressFrame = 21;
 const char* const Config = "[display]\nWindowWidth=1600\nWindowHeight=900\n";

@@ -11,17 +11,14 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/hud_colours.h"
 #include "e2e/hud_points.h"
 #include "e2e/replay.h"
 
 namespace {
+using namespace HudColour;
 constexpr int Width = 1600;
 constexpr int Height = 900;
-constexpr unsigned Grey = 0x666666;
-constexpr unsigned White = 0xFFFFFF;
-constexpr unsigned Green = 0x00FF00;
-constexpr unsigned Blue = 0x0000FF;
-constexpr unsigned Red = 0xFF0000;
 constexpr const char* Display1600 =
     "[display]\nWindowWidth=1600\nWindowHeight=900\nVSync=1\n[game]\nDebug=1\n";
 // Digits of frames.txt: Enter's and the space bar's own records, and the jump action's.

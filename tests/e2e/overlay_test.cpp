@@ -53,7 +53,7 @@ struct Session {
     std::string folder;
     std::vector<DumpedFrame> frames;
     uint64_t still = 0; // the last frame before the pause: the graph is followed there
-    std::map<uint64_t, DumpedPicture> pictures;
+    DumpedPictures pictures;
 };
 Session Shared;
 
@@ -92,15 +92,8 @@ class OverlayEndToEnd : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(Shared.ready) << Shared.problem; }
 
     static const DumpedPicture& Picture(uint64_t frame) {
-        DumpedPicture& picture = Shared.pictures[frame];
-        if (picture.pixels.empty() &&
-            !ReadDumpedPicture(DumpedPicturePath(Shared.folder + "/pictures", frame), picture)) {
-            ADD_FAILURE() << "frame " << frame << " was not saved";
-            picture.width = Width;
-            picture.height = Height;
-            picture.pixels.assign(size_t{Width} * Height, 0xFF000000u);
-        }
-        return picture;
+        return CachedDumpedPicture(Shared.pictures, Shared.folder + "/pictures", frame, Width,
+                                   Height);
     }
     // The colour `left` columns left of the right edge and `up` rows above the bottom edge
     // (0 and 0 is the bottom-right pixel) in a frame.

@@ -1,3 +1,6 @@
+// gtest before the X headers that the harness brings (X defines macros gtest uses as names).
+#include <gtest/gtest.h>
+
 #include "e2e/replay.h"
 
 #include <png.h>
@@ -153,4 +156,17 @@ bool ReplayJournal(const XvfbServer& server, const std::string& journal, const s
 
 std::string DumpedPicturePath(const std::string& folder, uint64_t frame) {
     return folder + "/frame-" + std::to_string(frame) + ".png";
+}
+
+const DumpedPicture& CachedDumpedPicture(DumpedPictures& cache, const std::string& folder,
+                                         uint64_t frame, int width, int height) {
+    DumpedPicture& picture = cache[frame];
+    if (picture.pixels.empty() && !ReadDumpedPicture(DumpedPicturePath(folder, frame), picture)) {
+        ADD_FAILURE() << "frame " << frame << " was not saved";
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
+                              0xFF000000u);
+    }
+    return picture;
 }

@@ -4,6 +4,7 @@
 // listed frames as pictures read back from the device before they were presented.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ bool ReplayJournal(const XvfbServer& server, const std::string& journal, const s
                    const std::string& frameList, std::string* problem);
 // The picture of a frame that ReplayJournal saved in folder.
 std::string DumpedPicturePath(const std::string& folder, uint64_t frame);
+// The saved picture of a frame, read once into cache. A frame that was not saved is a test
+// failure and reads as a width x height picture of a colour no frame has (0xFF000000), so the
+// checks on it fail too instead of reading past an empty picture.
+using DumpedPictures = std::map<uint64_t, DumpedPicture>;
+const DumpedPicture& CachedDumpedPicture(DumpedPictures& cache, const std::string& folder,
+                                         uint64_t frame, int width, int height);
 
 // The number of status lines (one each 50 ms of frame time with Debug=1) a process has written.
 size_t StatusLines(const VelmoraProcess& process);
