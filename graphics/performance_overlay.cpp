@@ -1,7 +1,9 @@
 #include "graphics/performance_overlay.h"
 #include "graphics/blending.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "graphics/color_vertex.h"
@@ -23,16 +25,28 @@ constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
 // Tick marks at 10, 30, 60, 100 and 200 frames, as distances left of the anchor.
 constexpr float TickOffsets[5] = {252.157f, 236.471f, 212.942f, 181.57f, 103.14f};
 
-// One line of the CPU graph, one pixel wide, through the identity world.
-void DrawGraphLine(Float3 from, Float3 to) {
+// The CPU graph: one pixel wide lines through the identity world between neighbouring
+// samples, as one strip. Each segment of a strip is rasterised as the same line drawn alone,
+// so the picture is that of one line draw per pair, in one upload and one draw.
+void DrawCpuGraph(const std::vector<int16_t>& history, uint8_t limit, float x, float y) {
+    // The history never exceeds its limit (at most 255 samples), which the shared vertex
+    // buffer holds.
+    static ColorVertex vertices[256];
+    static_assert(std::size(vertices) <= DrawVertexCapacity);
+    const size_t count = std::min(history.size(), std::size(vertices));
+    if (count < 2) {
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        vertices[i] = {CpuGraphPoint(i, history[i], limit, x, y), Trace};
+    }
     GpuContext* context = GraphicsContext.context;
-    const ColorVertex vertices[2] = {{from, Trace}, {to, Trace}};
-    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
+    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, count * sizeof(ColorVertex));
     SetDrawConstants(SceneMatrices.gridWorld, SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, White);
-    SetPrimitiveTopology(context, PrimitiveTopology::LineList);
+    SetPrimitiveTopology(context, PrimitiveTopology::LineStrip);
     UseBlendingFor(context, Trace.w);
-    GpuDraw(context, 2, 0);
+    GpuDraw(context, static_cast<uint32_t>(count), 0);
 }
 } // namespace
 
@@ -52,12 +66,7 @@ void DrawPerformanceOverlay(float x, float y) {
 
     // CPU graph: background, one line between each two neighbouring samples, outline.
     DrawRect2D(200.0f, 54.0f, left, y + 98.0f, Shade, White);
-    const std::vector<int16_t>& history = CpuUsage.History();
-    const uint8_t limit = CpuUsage.Limit();
-    for (size_t i = 1; i < history.size(); ++i) {
-        DrawGraphLine(CpuGraphPoint(i - 1, history[i - 1], limit, x, y),
-                      CpuGraphPoint(i, history[i], limit, x, y));
-    }
+    DrawCpuGraph(CpuUsage.History(), CpuUsage.Limit(), x, y);
     DrawRectOutline2D(200.0f, 54.0f, left, y + 98.0f, 1.0f, Frame, White);
 
     // CPU bar: track, bar, outline.
