@@ -299,26 +299,38 @@ void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, 
     glProgramUniform4f(wrapper->program, ColorUniform, ColorChannel(color, 0),
                        ColorChannel(color, 8), ColorChannel(color, 16), ColorChannel(color, 24));
 
-    // Blending as the device sets it; depth and culling must not hide glyphs. The caller's
-    // switches and blend factors are restored afterwards.
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
-    const GLboolean cullFace = glIsEnabled(GL_CULL_FACE);
+    // Blending by the glyphs' coverage; depth and culling must not hide them. A device context
+    // knows what it has bound, so only what differs is set and put back; a bare GL context
+    // (no device) is asked for its switches and blend factors, which are restored afterwards.
+    GLboolean blend = GL_FALSE;
+    GLboolean depthTest = GL_FALSE;
+    GLboolean cullFace = GL_FALSE;
     GLint blendFactors[4] = {};
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendFactors[0]);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendFactors[1]);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendFactors[2]);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendFactors[3]);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    if (context != nullptr) {
+        BeginTextStates(*context);
+    } else {
+        blend = glIsEnabled(GL_BLEND);
+        depthTest = glIsEnabled(GL_DEPTH_TEST);
+        cullFace = glIsEnabled(GL_CULL_FACE);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blendFactors[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blendFactors[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendFactors[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blendFactors[3]);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
 
     glUseProgram(wrapper->program);
     glBindVertexArray(wrapper->vertexArray);
     glBindTextureUnit(0, wrapper->texture);
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
 
+    if (context != nullptr) {
+        EndTextStates(*context);
+        return;
+    }
     glBlendFuncSeparate(static_cast<GLenum>(blendFactors[0]), static_cast<GLenum>(blendFactors[1]),
                         static_cast<GLenum>(blendFactors[2]), static_cast<GLenum>(blendFactors[3]));
     if (blend == GL_FALSE) {

@@ -43,6 +43,11 @@ struct GpuContext {
     uint32_t indexSize = 4;
     uint32_t indexOffset = 0;
     uint32_t stencilReference = 0;
+    // The states bound through the device, so that drawing of the platform's own (text) sets
+    // and puts back only what differs, without reading GL's state back.
+    DepthStencilDesc depthStencil;
+    RasterizerDesc rasterizer;
+    BlendDesc blend;
     // The buffers bound for drawing; draws point at each one's current region.
     GpuBuffer* vertexBuffers[MaxVertexSlots] = {};
     uint32_t vertexStrides[MaxVertexSlots] = {};
@@ -155,6 +160,14 @@ Status CreateImmediateContext(GpuDevice* device, GpuContext** context);
 void ApplyDefaultStates(GpuContext& context);
 // Applies the context's viewport to the bound target (rows turned for the window).
 void ApplyViewport(const GpuContext& context);
+// Settings applied to GL (gpu_state_apply.cpp).
+void ApplyDepthStencil(const DepthStencilDesc& desc);
+void ApplyRasterizer(const RasterizerDesc& desc);
+void ApplyBlend(const BlendDesc& desc);
+// The states text is drawn with (alpha blending, no depth test, no culling) over those the
+// context has bound, touching only what differs; EndTextStates puts the bound ones back.
+void BeginTextStates(const GpuContext& context);
+void EndTextStates(const GpuContext& context);
 // Rings and fences (gpu_ring.cpp).
 // Makes the buffer's ring; a GL error status on failure.
 Status CreateRing(GpuBuffer& buffer);
