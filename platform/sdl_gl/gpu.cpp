@@ -52,6 +52,7 @@ Status CreateImmediateContext(GpuDevice* device, GpuContext** context) {
     glCreateVertexArrays(1, &created->vertexArray);
     glBindVertexArray(created->vertexArray);
     glCreateFramebuffers(1, &created->drawFramebuffer);
+    created->tieStep = SubpixelStep();
     // Clip-space depth runs from 0 to 1; binding a target sets where its top row lies.
     ApplyTargetOrientation(*created, false, 0);
     ApplyDefaultStates(*created);

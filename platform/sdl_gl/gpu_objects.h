@@ -37,6 +37,9 @@ struct GpuContext {
     // on the window, so the picture fills a window that came out at another size.
     float windowScaleX = 1.0f;
     float windowScaleY = 1.0f;
+    // One step of the rasteriser's sub-pixel grid: the viewport is raised by it so that edges
+    // on a pixel centre fall on the side Direct3D's top-left rule gives them.
+    float tieStep = 0.0f;
     Viewport viewport;
     GLenum mode = GL_TRIANGLES;
     GLenum indexType = GL_UNSIGNED_INT;
@@ -201,8 +204,10 @@ uint32_t WindowRows(const GpuTexture& backBuffer);
 // and the stretch from the back buffer's size to the window's. True when either changed.
 bool FitWindowTarget(GpuContext& context, const GpuTexture& backBuffer);
 // The viewport's bottom edge in GL's rows for the bound target (its top edge for targets that
-// hold the top row first).
+// hold the top row first), raised by the context's tie step.
 float ViewportRowY(const GpuContext& context, const Viewport& viewport);
+// One step of the sub-pixel grid the rasteriser snaps vertices to, in pixels (0 if unknown).
+float SubpixelStep();
 // Reads rows [y, y + height) counted from the top of the window's back buffer into rgba, the
 // top row first.
 void ReadWindowRows(uint32_t windowHeight, uint32_t x, uint32_t y, uint32_t width, uint32_t height,

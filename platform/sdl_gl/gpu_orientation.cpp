@@ -44,11 +44,23 @@ void ApplyTargetOrientation(GpuContext& context, bool window, uint32_t height) {
     context.targetHeight = height;
 }
 
+// Mesa breaks a tie (an edge through a pixel centre) toward the picture's bottom with either
+// clip origin, where Direct3D's top-left rule breaks it toward the top. Raising the picture by
+// one step of the sub-pixel grid that vertices snap to moves every tied edge just above its
+// centre and every edge one step below a centre onto it, so exactly the tied pixels change
+// sides. GL's rows run upward on the window and downward in targets of our own.
 float ViewportRowY(const GpuContext& context, const Viewport& viewport) {
     if (!context.windowTarget) {
-        return viewport.y;
+        return viewport.y - context.tieStep;
     }
-    return static_cast<float>(context.targetHeight) - viewport.y - viewport.height;
+    return static_cast<float>(context.targetHeight) - viewport.y - viewport.height +
+           context.tieStep;
+}
+
+float SubpixelStep() {
+    GLint bits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &bits);
+    return bits > 0 && bits < 24 ? 1.0f / static_cast<float>(1 << bits) : 0.0f;
 }
 
 void ReadWindowRows(uint32_t windowHeight, uint32_t x, uint32_t y, uint32_t width, uint32_t height,

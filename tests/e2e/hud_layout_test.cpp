@@ -7,11 +7,11 @@
 //
 // Which pixels a rectangle fills (what the device does): those whose centre (column + 0.5,
 // row + 0.5, rows counted from the top) lies inside. A centre exactly on an edge is inside for
-// the left and the bottom edge and outside for the right and the top edge, so that two
-// rectangles sharing an edge never share a pixel (the rasterizer's top-left rule in the OpenGL
-// back buffer, whose rows count from the bottom). Many edges fall on centres (the sides of the
-// caps of both letter rows, the bottoms of the mouse body and the bumpers), so the rule decides
-// them; the figures are compared exactly, in thousandths of a pixel.
+// the left and the top edge and outside for the right and the bottom edge, so that two
+// rectangles sharing an edge never share a pixel (Direct3D's top-left rule, which both builds
+// follow). Many edges fall on centres (the sides of the caps of both letter rows, the bottoms
+// of the mouse body and the bumpers), so the rule decides them; the figures are compared
+// exactly, in thousandths of a pixel.
 //
 // The frames come from a replay of the kept tour journal, run in a 1600 x 900 window and cut
 // after its first frames, during which no key or button is pressed; one controller report is
@@ -105,8 +105,8 @@ struct PixelSpan {
 };
 
 PixelSpan Filled(const HudRect& r) {
-    return {FirstCentre(r.left, true), FirstCentre(r.right, true), FirstCentre(r.top, false),
-            FirstCentre(r.bottom, false)};
+    return {FirstCentre(r.left, true), FirstCentre(r.right, true), FirstCentre(r.top, true),
+            FirstCentre(r.bottom, true)};
 }
 
 std::string Hex(unsigned colour) {

@@ -104,17 +104,18 @@ class OverlayEndToEnd : public ::testing::Test {
 
 TEST_F(OverlayEndToEnd, OutlinesStandAtTheirRowsAndColumnsFromTheBottomRight) {
     const uint64_t f = Shared.still;
-    // One-pixel outlines are centred on whole-pixel edges; the device resolves the tie to
-    // the column left of a vertical edge and the row below a horizontal one.
+    // One-pixel outlines are centred on whole-pixel edges; the device resolves the tie as
+    // Direct3D's top-left rule does: the column left of a vertical edge and the row above a
+    // horizontal one.
     struct Band {
         const char* name;
         int bottom; // rows above the bottom edge of the outline's lower and upper lines
         int top;
     };
     const Band bands[] = {
-        {"frame-rate track, 174 to 184", 173, 183},
-        {"CPU graph, 98 to 152", 97, 151},
-        {"CPU bar, 83 to 93", 82, 92},
+        {"frame-rate track, 174 to 184", 174, 184},
+        {"CPU graph, 98 to 152", 98, 152},
+        {"CPU bar, 83 to 93", 83, 93},
     };
     for (const Band& band : bands) {
         SCOPED_TRACE(band.name);

@@ -204,3 +204,45 @@ TEST_F(Primitives2D, HalfTransparentOutlineBlendsEveryPixelOnceWithClosedCorners
     }
 }
 } // namespace
+
+TEST_F(Primitives2D, EdgesThroughPixelCentresFillTheRowsAndColumnsDirect3DFills) {
+    // A centre on a top or left edge is inside, on a bottom or right edge outside (Direct3D's
+    // top-left rule, y down); edges between centres are the control.
+    struct Case {
+        const char* name;
+        bool line; // a one-pixel line along y instead of a rectangle
+        float x;   // left edge (line: start)
+        float y;   // bottom edge (line: its centre)
+        float width;
+        float height;
+        int firstColumn;
+        int endColumn;
+        int firstRow;
+        int endRow;
+    };
+    const Case cases[] = {
+        {"rectangle, every edge on centres", false, -99.5f, 339.5f, 200.0f, 10.0f, 700, 900, 100,
+         110},
+        {"rectangle, edges between centres", false, -100.0f, 340.0f, 200.0f, 10.0f, 700, 900, 100,
+         110},
+        {"line of 1 on a row boundary", true, -100.0f, 0.0f, 200.0f, 1.0f, 700, 900, 449, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginScreenSpaceFrame();
+        if (c.line) {
+            DrawLine2D(c.height, c.x, c.y, c.x + c.width, c.y, Red, Red, White);
+        } else {
+            DrawRect2D(c.width, c.height, c.x, c.y, Red, White);
+        }
+        const Frame picture = ReadFrame();
+        for (int row = c.firstRow - 2; row < c.endRow + 2; ++row) {
+            for (int column = c.firstColumn - 2; column < c.endColumn + 2; ++column) {
+                const bool inside = row >= c.firstRow && row < c.endRow &&
+                                    column >= c.firstColumn && column < c.endColumn;
+                ASSERT_EQ(picture.AtPixel(column, row) != ClearRgb, inside)
+                    << "column " << column << ", row " << row;
+            }
+        }
+    }
+}

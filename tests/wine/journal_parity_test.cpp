@@ -1,18 +1,69 @@
 // The same journal replayed by the Linux build and by the Windows build under Wine: the
 // same frames with the same button states, pause transitions and simulation, and the
-// Windows build, recording its replay, writes the journal it read byte for byte.
+// Windows build, recording its replay, writes the journal it read byte for byte. Frames
+// saved by both (running with keys and the mouse button held, paused under the dimming
+// sheet, the last) hold the same pixels outside the text, which FreeType and GDI draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+// The program's own headers before X11's, which define Status as a macro.
+#include "graphics/frame.h"
+#include "graphics/overlay_figures.h"
+
 #include "e2e/e2e_harness.h"
+#include "e2e/replay.h"
 
 namespace {
 constexpr int ReplayTimeoutMs = 600000;
+
+// Frames of the tour: cubes falling; W, left Shift and Space held; the left mouse button held
+// while looking; paused; the last.
+constexpr uint64_t ComparedFrames[] = {100, 2300, 3700, 4300, 4703};
+constexpr const char* DumpedFrames = "100 2300 3700 4300 4703";
+
+// Where text is drawn: each line's anchor (its top-left corner, as the program passes it to
+// the font wrapper) and its width in character cells of Courier at 10 pixels. The mask around
+// a line is its cells plus the margin either rasteriser's ink may reach past them.
+struct TextLine {
+    float x = 0.0f;
+    float y = 0.0f;
+    int cells = 0;
+};
+constexpr int CellWidth = 6;   // Courier's advance at 10 pixels
+constexpr int LineHeight = 10; // one em
+constexpr int InkMargin = 2;
+
+std::vector<TextLine> TextLines(int width, int height) {
+    std::vector<TextLine> lines;
+    const OverlayFigures figures{};
+    // The overlay's five lines, at most "Alloc.: 9999.999 MB".
+    for (int i = 0; i < OverlayTextCount; ++i) {
+        const TextPosition at =
+            FormatOverlayText(static_cast<OverlayText>(i), figures, width, height);
+        lines.push_back({at.x, at.y, 19});
+    }
+    // The mouse's two motion readouts ("%.3f" of the totals), where the frame draws them.
+    lines.push_back({ReadoutPosition(width, 260), ReadoutPosition(height, -180), 10});
+    lines.push_back({ReadoutPosition(width, 320), ReadoutPosition(height, -150), 10});
+    return lines;
+}
+
+bool InText(const std::vector<TextLine>& lines, int x, int y) {
+    return std::any_of(lines.begin(), lines.end(), [&](const TextLine& line) {
+        const int left = static_cast<int>(line.x) - InkMargin;
+        const int top = static_cast<int>(line.y) - InkMargin;
+        return x >= left && x < left + line.cells * CellWidth + 2 * InkMargin && y >= top &&
+               y < top + LineHeight + 2 * InkMargin;
+    });
+}
 
 std::vector<std::vector<std::string>> ReadFrames(const std::string& path) {
     std::vector<std::vector<std::string>> frames;
@@ -44,12 +95,14 @@ class JournalParity : public ::testing::Test {
         const std::string folder = MakeWorkDir("");
         setenv("VELMORA_REPLAY", (SourceDirectory() + "/tests/data/tour.vjl").c_str(), 1);
         setenv("VELMORA_DUMP", (folder + "/dump").c_str(), 1);
+        setenv("VELMORA_DUMP_FRAMES", DumpedFrames, 1);
         if (!record.empty()) {
             setenv("VELMORA_RECORD", record.c_str(), 1);
         }
         EXPECT_TRUE(StartVelmora(process, &server, folder));
         unsetenv("VELMORA_REPLAY");
         unsetenv("VELMORA_DUMP");
+        unsetenv("VELMORA_DUMP_FRAMES");
         unsetenv("VELMORA_RECORD");
         EXPECT_TRUE(WaitForExit(process, ReplayTimeoutMs)) << "the replay did not end";
         EXPECT_EQ(process.exitCode, 0) << ReadFile(process.stderrPath);
@@ -98,5 +151,46 @@ TEST_F(JournalParity, BothBuildsReplayTheTourToTheSameStates) {
         }
     }
     EXPECT_EQ(pauses, 1);
+
+    // The pictures: every pixel outside the text's lines alike but for a few on sloped edges
+    // (the 3-D scene's, the CPU graph's lines), up to five a frame, where the two builds'
+    // vertices do not snap to the same sub-pixel. Ties broken on the other side, as before
+    // Direct3D's rule was followed, made over 2600 a frame.
+    constexpr size_t SlopedEdgePixels = 16;
+    for (const uint64_t frame : ComparedFrames) {
+        SCOPED_TRACE("picture of frame " + std::to_string(frame));
+        DumpedPicture w;
+        DumpedPicture l;
+        ASSERT_TRUE(ReadDumpedPicture(DumpedPicturePath(windows, frame), w));
+        ASSERT_TRUE(ReadDumpedPicture(DumpedPicturePath(native, frame), l));
+        ASSERT_EQ(w.width, l.width);
+        ASSERT_EQ(w.height, l.height);
+        const std::vector<TextLine> lines = TextLines(l.width, l.height);
+        size_t inText = 0;
+        size_t outside = 0;
+        std::string first;
+        for (int y = 0; y < l.height; ++y) {
+            for (int x = 0; x < l.width; ++x) {
+                if (w.At(x, y) == l.At(x, y)) {
+                    continue;
+                }
+                if (InText(lines, x, y)) {
+                    ++inText;
+                    continue;
+                }
+                ++outside;
+                if (first.empty()) {
+                    char text[96];
+                    std::snprintf(text, sizeof text,
+                                  "first at (%d, %d): %06X on Windows, %06X here", x, y, w.At(x, y),
+                                  l.At(x, y));
+                    first = text;
+                }
+            }
+        }
+        std::printf("frame %llu: %zu pixels differ outside the text, %zu inside\n",
+                    static_cast<unsigned long long>(frame), outside, inText);
+        EXPECT_LE(outside, SlopedEdgePixels) << first;
+    }
 }
 } // namespace
