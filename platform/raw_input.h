@@ -1,7 +1,7 @@
 #pragma once
 // Raw keyboard, mouse and controller reports, delivered one by one as WindowMessageInput
-// messages whose lParam is the report's handle. The layouts follow the original desktop
-// platform's raw-input records: a header with the report's type and size, then a mouse, a
+// messages whose lParam is the report's handle. The layouts follow Windows'
+// raw-input records: a header with the report's type and size, then a mouse, a
 // keyboard or a HID body. The handler asks for a report's size, then reads it into its own
 // buffer.
 #include <cstdint>

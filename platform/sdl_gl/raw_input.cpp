@@ -238,7 +238,7 @@ bool TranslateMouse(const SDL_Event& event, WindowMessage* message) {
         if (event.wheel.which == SDL_TOUCH_MOUSEID) {
             return false;
         }
-        // The original's wheel counts away from the user as positive, whatever the
+        // Windows' wheel counts away from the user as positive, whatever the
         // desktop's scrolling direction.
         const int32_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         RawInputReport report = MouseReport(event.wheel.which);
