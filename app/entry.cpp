@@ -61,25 +61,25 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     ShowPlatformWindow(MainWindow, showCommand);
 
     // The hardware stage keeps no copy of its status; the entry's report stores it.
-    if (!ReportFailure(LastStatus, FailureHardwareStage, EnumerateHardware())) {
+    if (FailureReported(LastStatus, FailureHardwareStage, EnumerateHardware())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureDeviceStage, InitializeD3D11())) {
+    if (FailureReported(LastStatus, FailureDeviceStage, InitializeD3D11())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureInputStage, InitializeInput())) {
+    if (FailureReported(LastStatus, FailureInputStage, InitializeInput())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureShaderStage, LoadShaders())) {
+    if (FailureReported(LastStatus, FailureShaderStage, LoadShaders())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
+    if (FailureReported(LastStatus, FailureFontStage, LoadFonts())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
+    if (FailureReported(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailurePhysicsStage, LoadPhysics())) {
+    if (FailureReported(LastStatus, FailurePhysicsStage, LoadPhysics())) {
         return 0;
     }
 

@@ -44,21 +44,21 @@ void SetStartingMatrices(float aspectRatio, float windowWidth, float windowHeigh
 Status LoadStartingGraphics() {
     LogWrite(L"Loading starting graphics... ");
     GpuDevice* device = GraphicsContext.device;
-    if (!ReportFailure(LastStatus, FailureVertexBuffer,
-                       CreateGpuBuffer(device, BufferBinding::Vertex,
-                                       DrawVertexCapacity * ColorVertexStride,
-                                       &DrawBuffers.vertexBuffer))) {
+    if (FailureReported(LastStatus, FailureVertexBuffer,
+                        CreateGpuBuffer(device, BufferBinding::Vertex,
+                                        DrawVertexCapacity * ColorVertexStride,
+                                        &DrawBuffers.vertexBuffer))) {
         return LastStatus;
     }
-    if (!ReportFailure(LastStatus, FailureConstantBuffer,
-                       CreateGpuBuffer(device, BufferBinding::Constant, sizeof(DrawConstants),
-                                       &DrawBuffers.constantBuffer))) {
+    if (FailureReported(LastStatus, FailureConstantBuffer,
+                        CreateGpuBuffer(device, BufferBinding::Constant, sizeof(DrawConstants),
+                                        &DrawBuffers.constantBuffer))) {
         return LastStatus;
     }
-    if (!ReportFailure(LastStatus, FailureIndexBuffer,
-                       CreateGpuBuffer(device, BufferBinding::Index,
-                                       DrawIndexCapacity * sizeof(uint32_t),
-                                       &DrawBuffers.indexBuffer))) {
+    if (FailureReported(LastStatus, FailureIndexBuffer,
+                        CreateGpuBuffer(device, BufferBinding::Index,
+                                        DrawIndexCapacity * sizeof(uint32_t),
+                                        &DrawBuffers.indexBuffer))) {
         return LastStatus;
     }
     BindDrawBuffers();

@@ -34,16 +34,16 @@ void DrawCourierText(float x, float y) {
 
 Status LoadFonts() {
     LogWrite(L"Loading fonts... ");
-    if (!ReportFailure(LastStatus, FailureFontFactory,
-                       CreateFontFactory(FontWrapperVersion, &FontSet.factory))) {
+    if (FailureReported(LastStatus, FailureFontFactory,
+                        CreateFontFactory(FontWrapperVersion, &FontSet.factory))) {
         return LastStatus;
     }
-    if (!ReportFailure(
+    if (FailureReported(
             LastStatus, FailureFontWrapper,
             CreateFontWrapper(FontSet.factory, Device(), L"Arial", &FontSet.arialFont))) {
         return LastStatus;
     }
-    if (!ReportFailure(
+    if (FailureReported(
             LastStatus, FailureFontWrapper,
             CreateFontWrapper(FontSet.factory, Device(), L"Courier", &FontSet.courierFont))) {
         return LastStatus;
