@@ -105,7 +105,3 @@ void AdvanceCamera(double dt) {
     MoveHeading =
         static_cast<float>(std::atan2(static_cast<double>(dir.z), static_cast<double>(dir.x)));
 }
-
-Matrix4 BuildViewMatrix(Float3 eye, Float3 direction, Float3 up) {
-    return MatrixLookTo(eye, direction, up);
-}

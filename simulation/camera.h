@@ -33,5 +33,3 @@ void UpdateCamera(double dt);
 // Moves eye and focus toward their targets and takes MoveHeading from the view direction
 // (0 when eye and focus coincide).
 void AdvanceCamera(double dt);
-// The left-handed look-to matrix.
-Matrix4 BuildViewMatrix(Float3 eye, Float3 direction, Float3 up);
