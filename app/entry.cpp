@@ -1,26 +1,22 @@
 #include "app/entry.h"
 
 #include "app/frame_dump.h"
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/shader_programs.h"
-#include "input/button_states.h"
 #include "input/input_stage.h"
 #include "input/raw_input_handler.h"
 #include "services/app_state.h"
 #include "services/debug_console.h"
 #include "services/failure_report.h"
-#include "services/frame_clock.h"
 #include "services/journal.h"
-#include "services/mouse_motion.h"
 #include "services/settings.h"
 #include "simulation/camera.h"
-#include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
 #include "simulation/player_movement.h"
 
@@ -97,28 +93,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     while (running) {
         JournalBeginFrame();
         running = DrainMessages(message);
-        TickFrameClock();
-        BeginFrame();
-        const double dt = FrameClock.FrameDelta;
-        if (GameState == Running) {
-            UpdatePlayerMovement(dt);
-            UpdateCamera(dt);
-            StepPhysics(dt);
-        }
-        RenderFrame(dt);
-        UpdatePause();
-        DumpFrame();
-        PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
-        if (Settings.Debug) {
-            WriteStatusLine();
-        }
-        RollOverMouseMotion();
-        RollOverInput();
-        for (ControllerSlot& slot : ControllerSlots) {
-            if (slot.connected) {
-                RollOverController(slot);
-            }
-        }
+        RunFrame();
     }
 
     LogWrite(L"Main loop terminated!\n");

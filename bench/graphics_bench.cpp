@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "e2e/test_paths.h"
 #include "gpu/color_program.h"
@@ -166,23 +167,16 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
 
 // One iteration of the program's loop without the message drain (no input arrives here),
 // with a number of overlays drawn in addition to the frame's own.
-void LoopIteration(int extraOverlays) {
-    TickFrameClock();
-    BeginFrame();
-    const double dt = FrameClock.FrameDelta;
-    if (GameState == Running) {
-        UpdatePlayerMovement(dt);
-        UpdateCamera(dt);
-        StepPhysics(dt);
-    }
-    RenderFrame(dt);
-    for (int i = 0; i < extraOverlays; ++i) {
+int ExtraOverlays = 0;
+void DrawExtraOverlays() {
+    for (int i = 0; i < ExtraOverlays; ++i) {
         DrawOverlayAtTheCorner();
     }
-    UpdatePause();
-    PresentSwapChain(GraphicsContext.swapChain, 0);
-    RollOverMouseMotion();
-    RollOverInput();
+}
+
+void LoopIteration(int extraOverlays) {
+    ExtraOverlays = extraOverlays;
+    RunFrame(DrawExtraOverlays);
 }
 
 void BM_WholeFrame(benchmark::State& state) {
