@@ -42,6 +42,10 @@ GpuContext* Context() {
 }
 } // namespace
 
+ShaderProgram MainProgram;
+ShaderProgram SceneProgram;
+ShaderProgram PlainProgram;
+
 ShaderProgram::~ShaderProgram() {
     if (vertexShader != nullptr) {
         ReleaseVertexShader(vertexShader);

@@ -5,6 +5,7 @@
 #include "services/debug_console.h"
 
 btDiscreteDynamicsWorld* PhysicsWorld = nullptr;
+std::vector<PhysicsBody*> PhysicsBodies;
 PhysicsBody* PlayerBody = nullptr;
 
 namespace {
