@@ -75,6 +75,8 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     if (FailureReported(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
         return 0;
     }
+    // The graphics stage's initial view, seen from the camera's side.
+    StartCamera();
     if (FailureReported(LastStatus, FailurePhysicsStage, LoadPhysics())) {
         return 0;
     }

@@ -53,6 +53,7 @@ int RunProgramFrame(const char* modeText) {
         LoadStartingGraphics() < 0 || LoadPhysics() < 0) {
         return 1;
     }
+    StartCamera();
     SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     FocusTracking = true;
     GameState = Running;

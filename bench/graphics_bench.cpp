@@ -82,6 +82,7 @@ bool EnsureScene() {
     if (!SceneUp) {
         SceneUp = EnsureGraphics() && chdir(SourceDirectory().c_str()) == 0 &&
                   LoadShaders() == StatusOk && LoadFonts() == StatusOk && LoadPhysics() == StatusOk;
+        StartCamera();
         SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
         FocusTracking = true;
         GameState = Running;

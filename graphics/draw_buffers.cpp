@@ -6,7 +6,6 @@
 #include "services/debug_console.h"
 #include "services/failure_report.h"
 #include "services/settings.h"
-#include "simulation/camera.h"
 
 DrawBuffersRecord DrawBuffers;
 
@@ -65,12 +64,6 @@ Status LoadStartingGraphics() {
 
     SetStartingMatrices(Settings.AspectRatio, static_cast<float>(Settings.WindowWidth),
                         static_cast<float>(Settings.WindowHeight));
-    // The camera starts where the initial view looks from and at; its current points stay
-    // at zero until the first camera step.
-    CameraEye.target = Float3{0.0f, 0.0f, -1.0f};
-    CameraFocus.target = Float3{0.0f, 0.0f, 0.0f};
-    CameraEye.smoothing = 1.0;
-    CameraFocus.smoothing = 1.0;
 
     LogWrite(L"done\n");
     return StatusOk;

@@ -33,6 +33,13 @@ void Turn(float& angle, float turned) {
 }
 } // namespace
 
+void StartCamera() {
+    CameraEye.target = Float3{0.0f, 0.0f, -1.0f};
+    CameraFocus.target = Float3{0.0f, 0.0f, 0.0f};
+    CameraEye.smoothing = 1.0;
+    CameraFocus.smoothing = 1.0;
+}
+
 void UpdateCamera(double dt) {
     const float km = Settings.mSensibility * MouseLookFactor;
     const float kc = Settings.xSensibility * ControllerLookFactor * static_cast<float>(dt);
