@@ -1,9 +1,9 @@
 #include "app/frame_loop.h"
 
 #include "app/frame_dump.h"
+#include "app/pause.h"
 #include "graphics/frame.h"
 #include "graphics/graphics_context.h"
-#include "graphics/pause_sheet.h"
 #include "input/button_states.h"
 #include "services/app_state.h"
 #include "services/debug_console.h"

@@ -10,7 +10,6 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"

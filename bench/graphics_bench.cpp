@@ -35,7 +35,6 @@
 #include "graphics/hardware_enumeration.h"
 #include "graphics/keyboard_panel.h"
 #include "graphics/mouse_panel.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
