@@ -1,26 +1,22 @@
 #include "app/entry.h"
 
 #include "app/frame_dump.h"
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/shader_programs.h"
-#include "input/button_states.h"
 #include "input/input_stage.h"
 #include "input/raw_input_handler.h"
 #include "services/app_state.h"
 #include "services/debug_console.h"
 #include "services/failure_report.h"
-#include "services/frame_clock.h"
 #include "services/journal.h"
-#include "services/mouse_motion.h"
 #include "services/settings.h"
 #include "simulation/camera.h"
-#include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
 #include "simulation/player_movement.h"
 
@@ -61,25 +57,27 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     ShowPlatformWindow(MainWindow, showCommand);
 
     // The hardware stage keeps no copy of its status; the entry's report stores it.
-    if (!ReportFailure(LastStatus, FailureHardwareStage, EnumerateHardware())) {
+    if (FailureReported(LastStatus, FailureHardwareStage, EnumerateHardware())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureDeviceStage, InitializeD3D11())) {
+    if (FailureReported(LastStatus, FailureDeviceStage, InitializeD3D11())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureInputStage, InitializeInput())) {
+    if (FailureReported(LastStatus, FailureInputStage, InitializeInput())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureShaderStage, LoadShaders())) {
+    if (FailureReported(LastStatus, FailureShaderStage, LoadShaders())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureFontStage, LoadFonts())) {
+    if (FailureReported(LastStatus, FailureFontStage, LoadFonts())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
+    if (FailureReported(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
         return 0;
     }
-    if (!ReportFailure(LastStatus, FailurePhysicsStage, LoadPhysics())) {
+    // The graphics stage's initial view, seen from the camera's side.
+    StartCamera();
+    if (FailureReported(LastStatus, FailurePhysicsStage, LoadPhysics())) {
         return 0;
     }
 
@@ -97,28 +95,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     while (running) {
         JournalBeginFrame();
         running = DrainMessages(message);
-        TickFrameClock();
-        BeginFrame();
-        const double dt = FrameClock.FrameDelta;
-        if (GameState == Running) {
-            UpdatePlayerMovement(dt);
-            UpdateCamera(dt);
-            StepPhysics(dt);
-        }
-        RenderFrame(dt);
-        UpdatePause();
-        DumpFrame();
-        PresentSwapChain(GraphicsContext.swapChain, Settings.VSync ? 1 : 0);
-        if (Settings.Debug) {
-            WriteStatusLine();
-        }
-        RollOverMouseMotion();
-        RollOverInput();
-        for (ControllerSlot& slot : ControllerSlots) {
-            if (slot.connected) {
-                RollOverController(slot);
-            }
-        }
+        RunFrame();
     }
 
     LogWrite(L"Main loop terminated!\n");

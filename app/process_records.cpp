@@ -1,10 +1,5 @@
 #include "app/process_records.h"
 
-CpuUsageSampler CpuUsage;
-std::vector<PhysicsBody*> PhysicsBodies;
-ShaderProgram MainProgram;
-ShaderProgram SceneProgram;
-ShaderProgram PlainProgram;
 InputTablesLifetime InputTables;
 ControllerSlotLifetime ControllerSlotTables[GamepadSlotCount] = {
     ControllerSlotLifetime(ControllerSlots[0]), ControllerSlotLifetime(ControllerSlots[1]),

@@ -2,6 +2,7 @@
 // the loop altered (clear and present only, the overlay drawn twice).
 #include <string>
 
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "gpu/test_window.h"
 #include "graphics/device.h"
@@ -9,7 +10,6 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
@@ -35,6 +35,11 @@ void DrainMessages() {
     }
 }
 
+void DrawSecondOverlay() {
+    DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
+                           static_cast<float>(-Settings.WindowHeight * 0.5));
+}
+
 } // namespace
 
 // Runs the program's start-up stages and its loop until the probe ends the process: mode
@@ -47,6 +52,7 @@ int RunProgramFrame(const char* modeText) {
         LoadStartingGraphics() < 0 || LoadPhysics() < 0) {
         return 1;
     }
+    StartCamera();
     SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     FocusTracking = true;
     GameState = Running;
@@ -54,22 +60,13 @@ int RunProgramFrame(const char* modeText) {
     const bool overlayTwice = mode == "--frame-overlay-twice";
     for (;;) {
         DrainMessages();
-        TickFrameClock();
-        BeginFrame();
-        if (!clearOnly) {
-            const double dt = FrameClock.FrameDelta;
-            UpdatePlayerMovement(dt);
-            UpdateCamera(dt);
-            StepPhysics(dt);
-            RenderFrame(dt);
-            if (overlayTwice) {
-                DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
-                                       static_cast<float>(-Settings.WindowHeight * 0.5));
-            }
-            UpdatePause();
+        if (clearOnly) {
+            TickFrameClock();
+            BeginFrame();
+            PresentSwapChain(GraphicsContext.swapChain, 0);
+            RollOverFrameInput();
+        } else {
+            RunFrame(overlayTwice ? DrawSecondOverlay : nullptr);
         }
-        PresentSwapChain(GraphicsContext.swapChain, 0);
-        RollOverMouseMotion();
-        RollOverInput();
     }
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "e2e/test_paths.h"
 #include "gpu/color_program.h"
@@ -34,7 +35,6 @@
 #include "graphics/hardware_enumeration.h"
 #include "graphics/keyboard_panel.h"
 #include "graphics/mouse_panel.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
 #include "input/button_states.h"
@@ -81,6 +81,7 @@ bool EnsureScene() {
     if (!SceneUp) {
         SceneUp = EnsureGraphics() && chdir(SourceDirectory().c_str()) == 0 &&
                   LoadShaders() == StatusOk && LoadFonts() == StatusOk && LoadPhysics() == StatusOk;
+        StartCamera();
         SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
         FocusTracking = true;
         GameState = Running;
@@ -166,23 +167,16 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
 
 // One iteration of the program's loop without the message drain (no input arrives here),
 // with a number of overlays drawn in addition to the frame's own.
-void LoopIteration(int extraOverlays) {
-    TickFrameClock();
-    BeginFrame();
-    const double dt = FrameClock.FrameDelta;
-    if (GameState == Running) {
-        UpdatePlayerMovement(dt);
-        UpdateCamera(dt);
-        StepPhysics(dt);
-    }
-    RenderFrame(dt);
-    for (int i = 0; i < extraOverlays; ++i) {
+int ExtraOverlays = 0;
+void DrawExtraOverlays() {
+    for (int i = 0; i < ExtraOverlays; ++i) {
         DrawOverlayAtTheCorner();
     }
-    UpdatePause();
-    PresentSwapChain(GraphicsContext.swapChain, 0);
-    RollOverMouseMotion();
-    RollOverInput();
+}
+
+void LoopIteration(int extraOverlays) {
+    ExtraOverlays = extraOverlays;
+    RunFrame(DrawExtraOverlays);
 }
 
 void BM_WholeFrame(benchmark::State& state) {

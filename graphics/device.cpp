@@ -8,9 +8,9 @@
 #include "services/settings.h"
 
 namespace {
-// Stores a step's status; reports it when it is a failure. True to go on.
-bool StepSucceeded(int32_t code, Status status) {
-    return ReportFailure(LastStatus, code, status);
+// Stores a step's status; reports it when it is a failure. True to stop.
+bool StepFailed(int32_t code, Status status) {
+    return FailureReported(LastStatus, code, status);
 }
 } // namespace
 
@@ -26,8 +26,8 @@ Status InitializeD3D11() {
     swapChain.refreshDenominator = Settings.VSync ? HardwareInfo.refreshDenominator : 1;
     swapChain.bufferCount = Settings.TripleBuffering ? 3 : 1;
     swapChain.windowed = !Settings.Fullscreen;
-    if (!StepSucceeded(FailureSwapChain, CreateGpuDeviceAndSwapChain(swapChain, &g.swapChain,
-                                                                     &g.device, &g.context))) {
+    if (StepFailed(FailureSwapChain,
+                   CreateGpuDeviceAndSwapChain(swapChain, &g.swapChain, &g.device, &g.context))) {
         return LastStatus;
     }
 
@@ -36,7 +36,7 @@ Status InitializeD3D11() {
     depth.height = swapChain.height;
     depth.format = TextureFormat::Depth32Float;
     GpuTexture* depthTexture = nullptr;
-    if (!StepSucceeded(FailureDepthTexture, CreateGpuTexture(g.device, depth, &depthTexture))) {
+    if (StepFailed(FailureDepthTexture, CreateGpuTexture(g.device, depth, &depthTexture))) {
         return LastStatus;
     }
 
@@ -45,14 +45,14 @@ Status InitializeD3D11() {
     depthState.depthWrite = true;
     depthState.depthFunc = ComparisonFunc::Less;
     depthState.stencilEnable = false;
-    if (!StepSucceeded(FailureDepthState,
-                       CreateDepthStencilState(g.device, depthState, &g.depthEnabledState))) {
+    if (StepFailed(FailureDepthState,
+                   CreateDepthStencilState(g.device, depthState, &g.depthEnabledState))) {
         ReleaseGpuTexture(depthTexture);
         return LastStatus;
     }
     depthState.depthEnable = false;
-    if (!StepSucceeded(FailureDepthState,
-                       CreateDepthStencilState(g.device, depthState, &g.depthDisabledState))) {
+    if (StepFailed(FailureDepthState,
+                   CreateDepthStencilState(g.device, depthState, &g.depthDisabledState))) {
         ReleaseGpuTexture(depthTexture);
         return LastStatus;
     }
@@ -61,16 +61,16 @@ Status InitializeD3D11() {
     // The view keeps the texture alive; the stage's own reference ends here.
     const Status depthView = CreateDepthStencilView(g.device, depthTexture, &g.depthStencilView);
     ReleaseGpuTexture(depthTexture);
-    if (!StepSucceeded(FailureDepthView, depthView)) {
+    if (StepFailed(FailureDepthView, depthView)) {
         return LastStatus;
     }
 
     GpuTexture* backBuffer = nullptr;
-    if (!StepSucceeded(FailureSurfaceBuffer, GetSwapChainBuffer(g.swapChain, 0, &backBuffer))) {
+    if (StepFailed(FailureSurfaceBuffer, GetSwapChainBuffer(g.swapChain, 0, &backBuffer))) {
         return LastStatus;
     }
-    if (!StepSucceeded(FailureRenderTarget,
-                       CreateRenderTargetView(g.device, backBuffer, &g.renderTargetView))) {
+    if (StepFailed(FailureRenderTarget,
+                   CreateRenderTargetView(g.device, backBuffer, &g.renderTargetView))) {
         return LastStatus;
     }
     ReleaseGpuTexture(backBuffer);
@@ -81,8 +81,8 @@ Status InitializeD3D11() {
     rasterizer.cullMode = CullMode::Back;
     rasterizer.frontCounterClockwise = false;
     rasterizer.depthClipEnable = true;
-    if (!StepSucceeded(FailureRasterizerState,
-                       CreateRasterizerState(g.device, rasterizer, &g.rasterizerState))) {
+    if (StepFailed(FailureRasterizerState,
+                   CreateRasterizerState(g.device, rasterizer, &g.rasterizerState))) {
         return LastStatus;
     }
 
@@ -103,7 +103,7 @@ Status InitializeD3D11() {
     blend.destBlendAlpha = BlendFactor::Zero;
     blend.blendOpAlpha = BlendOp::Add;
     blend.writeMask = ColorWriteAll;
-    if (!StepSucceeded(FailureBlendState, CreateBlendState(g.device, blend, &g.blendState))) {
+    if (StepFailed(FailureBlendState, CreateBlendState(g.device, blend, &g.blendState))) {
         return LastStatus;
     }
     BindBlendState(g.context, g.blendState, nullptr, 0xFFFFFFFF);

@@ -6,7 +6,6 @@
 #include "services/debug_console.h"
 #include "services/failure_report.h"
 #include "services/settings.h"
-#include "simulation/camera.h"
 
 DrawBuffersRecord DrawBuffers;
 
@@ -44,33 +43,27 @@ void SetStartingMatrices(float aspectRatio, float windowWidth, float windowHeigh
 Status LoadStartingGraphics() {
     LogWrite(L"Loading starting graphics... ");
     GpuDevice* device = GraphicsContext.device;
-    if (!ReportFailure(LastStatus, FailureVertexBuffer,
-                       CreateGpuBuffer(device, BufferBinding::Vertex,
-                                       DrawVertexCapacity * ColorVertexStride,
-                                       &DrawBuffers.vertexBuffer))) {
+    if (FailureReported(LastStatus, FailureVertexBuffer,
+                        CreateGpuBuffer(device, BufferBinding::Vertex,
+                                        DrawVertexCapacity * ColorVertexStride,
+                                        &DrawBuffers.vertexBuffer))) {
         return LastStatus;
     }
-    if (!ReportFailure(LastStatus, FailureConstantBuffer,
-                       CreateGpuBuffer(device, BufferBinding::Constant, sizeof(DrawConstants),
-                                       &DrawBuffers.constantBuffer))) {
+    if (FailureReported(LastStatus, FailureConstantBuffer,
+                        CreateGpuBuffer(device, BufferBinding::Constant, sizeof(DrawConstants),
+                                        &DrawBuffers.constantBuffer))) {
         return LastStatus;
     }
-    if (!ReportFailure(LastStatus, FailureIndexBuffer,
-                       CreateGpuBuffer(device, BufferBinding::Index,
-                                       DrawIndexCapacity * sizeof(uint32_t),
-                                       &DrawBuffers.indexBuffer))) {
+    if (FailureReported(LastStatus, FailureIndexBuffer,
+                        CreateGpuBuffer(device, BufferBinding::Index,
+                                        DrawIndexCapacity * sizeof(uint32_t),
+                                        &DrawBuffers.indexBuffer))) {
         return LastStatus;
     }
     BindDrawBuffers();
 
     SetStartingMatrices(Settings.AspectRatio, static_cast<float>(Settings.WindowWidth),
                         static_cast<float>(Settings.WindowHeight));
-    // The camera starts where the initial view looks from and at; its current points stay
-    // at zero until the first camera step.
-    CameraEye.target = Float3{0.0f, 0.0f, -1.0f};
-    CameraFocus.target = Float3{0.0f, 0.0f, 0.0f};
-    CameraEye.smoothing = 1.0;
-    CameraFocus.smoothing = 1.0;
 
     LogWrite(L"done\n");
     return StatusOk;

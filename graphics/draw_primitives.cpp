@@ -51,22 +51,28 @@ void DrawBox(float hx, float hy, float hz, GpuContext* context, GpuBuffer* verte
     GpuDrawIndexed(context, 36, 0, 0);
 }
 
-void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor, Float4 tint) {
-    GpuContext* context = GraphicsContext.context;
+void DrawRect(float width, float height, float x, float y, GpuContext* context,
+              GpuBuffer* vertexBuffer, GpuBuffer* indexBuffer, GpuBuffer* constantBuffer,
+              Float4 vertexColor, Float4 tint) {
     const ColorVertex vertices[4] = {
         {{0.0f, 0.0f, 0.0f}, vertexColor},
         {{width, 0.0f, 0.0f}, vertexColor},
         {{width, height, 0.0f}, vertexColor},
         {{0.0f, height, 0.0f}, vertexColor},
     };
-    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
+    WriteDiscard(context, vertexBuffer, vertices, sizeof vertices);
     static constexpr uint32_t Indices[6] = {0, 2, 1, 0, 3, 2};
-    WriteDiscard(context, DrawBuffers.indexBuffer, Indices, sizeof Indices);
+    WriteDiscard(context, indexBuffer, Indices, sizeof Indices);
     SetDrawConstants(MatrixTranslation(x, y, 0.0f), SceneMatrices.screenView,
-                     SceneMatrices.screenProjection, context, DrawBuffers.constantBuffer, tint);
+                     SceneMatrices.screenProjection, context, constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
     UseBlendingFor(context, vertexColor.w * tint.w);
     GpuDrawIndexed(context, 6, 0, 0);
+}
+
+void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor, Float4 tint) {
+    DrawRect(width, height, x, y, GraphicsContext.context, DrawBuffers.vertexBuffer,
+             DrawBuffers.indexBuffer, DrawBuffers.constantBuffer, vertexColor, tint);
 }
 
 void DrawLine3D(Float3 a, Float3 b, Float4 color) {

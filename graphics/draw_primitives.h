@@ -23,6 +23,10 @@ void DrawBox(float hx, float hy, float hz, GpuContext* context, GpuBuffer* verte
 
 // A screen-space rectangle from (x, y) to (x + width, y + height): pixels from the window's
 // centre, y upward.
+void DrawRect(float width, float height, float x, float y, GpuContext* context,
+              GpuBuffer* vertexBuffer, GpuBuffer* indexBuffer, GpuBuffer* constantBuffer,
+              Float4 vertexColor, Float4 tint);
+// DrawRect on the main context and DrawBuffers.
 void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor, Float4 tint);
 
 // A world-space line in one colour, through gridWorld, view and projection.

@@ -15,15 +15,26 @@ namespace {
 GpuDevice* Device() {
     return GraphicsContext.device;
 }
+
+// A text that does not fit fails the call; the part written so far is kept, cut to fit.
+void FormatTextList(wchar_t (&out)[TextBufferCapacity], const wchar_t* format, va_list arguments) {
+    if (std::vswprintf(out, TextBufferCapacity, format, arguments) < 0) {
+        out[TextBufferCapacity - 1] = L'\0';
+    }
+}
 } // namespace
+
+void FormatText(wchar_t (&out)[TextBufferCapacity], const wchar_t* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    FormatTextList(out, format, arguments);
+    va_end(arguments);
+}
 
 void FormatTextBuffer(const wchar_t* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    // A text that does not fit fails the call; the part written so far is kept, cut to fit.
-    if (std::vswprintf(TextBuffer, TextBufferCapacity, format, arguments) < 0) {
-        TextBuffer[TextBufferCapacity - 1] = L'\0';
-    }
+    FormatTextList(TextBuffer, format, arguments);
     va_end(arguments);
 }
 
@@ -34,16 +45,16 @@ void DrawCourierText(float x, float y) {
 
 Status LoadFonts() {
     LogWrite(L"Loading fonts... ");
-    if (!ReportFailure(LastStatus, FailureFontFactory,
-                       CreateFontFactory(FontWrapperVersion, &FontSet.factory))) {
+    if (FailureReported(LastStatus, FailureFontFactory,
+                        CreateFontFactory(FontWrapperVersion, &FontSet.factory))) {
         return LastStatus;
     }
-    if (!ReportFailure(
+    if (FailureReported(
             LastStatus, FailureFontWrapper,
             CreateFontWrapper(FontSet.factory, Device(), L"Arial", &FontSet.arialFont))) {
         return LastStatus;
     }
-    if (!ReportFailure(
+    if (FailureReported(
             LastStatus, FailureFontWrapper,
             CreateFontWrapper(FontSet.factory, Device(), L"Courier", &FontSet.courierFont))) {
         return LastStatus;

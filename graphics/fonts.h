@@ -17,7 +17,9 @@ extern FontSetRecord FontSet;
 inline constexpr size_t TextBufferCapacity = 64; // wide characters, terminator included
 extern wchar_t TextBuffer[TextBufferCapacity];
 
-// Formats into TextBuffer (swprintf-style); a longer text is cut to 63 characters.
+// Formats into a text buffer (swprintf-style); a longer text is cut to 63 characters.
+void FormatText(wchar_t (&out)[TextBufferCapacity], const wchar_t* format, ...);
+// FormatText into TextBuffer.
 void FormatTextBuffer(const wchar_t* format, ...);
 
 // Draws TextBuffer with the Courier wrapper as every text of the system is drawn: size 10,

@@ -55,27 +55,27 @@ Float3 CpuGraphPoint(size_t j, int16_t sample, uint8_t limit, float anchorX, flo
 }
 
 TextPosition FormatOverlayText(OverlayText text, const OverlayFigures& figures, int32_t windowWidth,
-                               int32_t windowHeight) {
+                               int32_t windowHeight, wchar_t (&out)[TextBufferCapacity]) {
     const auto at = [&](int32_t left, int32_t above) {
         return TextPosition{static_cast<float>(windowWidth - left),
                             static_cast<float>(windowHeight - above)};
     };
     switch (text) {
     case OverlayText::FramesPerSecond:
-        FormatTextBuffer(L"FPS: %.2f (%i)", static_cast<double>(figures.measuredFps),
-                         static_cast<int>(figures.framesInWindow));
+        FormatText(out, L"FPS: %.2f (%i)", static_cast<double>(figures.measuredFps),
+                   static_cast<int>(figures.framesInWindow));
         return at(260, 200);
     case OverlayText::MaxFramesPerSecond:
-        FormatTextBuffer(L"Max: %.2f", static_cast<double>(figures.maxFps));
+        FormatText(out, L"Max: %.2f", static_cast<double>(figures.maxFps));
         return at(125, 200);
     case OverlayText::CpuUsage:
-        FormatTextBuffer(L"CPU usage: %d%%", static_cast<int>(figures.cpu));
+        FormatText(out, L"CPU usage: %d%%", static_cast<int>(figures.cpu));
         return at(260, 78);
     case OverlayText::RamUsage:
-        FormatTextBuffer(L"RAM usage: %.2f%%", figures.ram);
+        FormatText(out, L"RAM usage: %.2f%%", figures.ram);
         return at(260, 64);
     case OverlayText::Allocated:
-        FormatTextBuffer(L"Alloc.: %.3f MB", figures.alloc);
+        FormatText(out, L"Alloc.: %.3f MB", figures.alloc);
         return at(260, 50);
     }
     return TextPosition{};

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/fonts.h"
 #include "math/matrices.h"
 
 // The process's memory counters as the last successful query left them (zero before the
@@ -59,7 +60,6 @@ struct TextPosition {
     float y = 0.0f;
 };
 
-// Formats one text into TextBuffer and returns where it is drawn in a window of the given
-// size.
+// Formats one text into out and returns where it is drawn in a window of the given size.
 TextPosition FormatOverlayText(OverlayText text, const OverlayFigures& figures, int32_t windowWidth,
-                               int32_t windowHeight);
+                               int32_t windowHeight, wchar_t (&out)[TextBufferCapacity]);

@@ -4,12 +4,8 @@
 #include "graphics/graphics_context.h"
 #include "graphics/shader_programs.h"
 #include "services/settings.h"
-#include "simulation/game_state.h"
 
-void UpdatePause() {
-    if (!UpdateGameState()) {
-        return;
-    }
+void DrawPauseSheet() {
     BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
     BindShaderProgram(PlainProgram);
     // From the bottom-left corner in the centred screen space: the integer halves, negated.

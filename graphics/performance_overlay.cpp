@@ -75,8 +75,9 @@ void DrawPerformanceOverlay(float x, float y) {
     DrawRectOutline2D(200.0f, 10.0f, left, y + 83.0f, 1.0f, Frame, White);
 
     for (int i = 0; i < OverlayTextCount; ++i) {
-        const TextPosition at = FormatOverlayText(static_cast<OverlayText>(i), figures,
-                                                  Settings.WindowWidth, Settings.WindowHeight);
+        const TextPosition at =
+            FormatOverlayText(static_cast<OverlayText>(i), figures, Settings.WindowWidth,
+                              Settings.WindowHeight, TextBuffer);
         DrawCourierText(at.x, at.y);
     }
 }

@@ -42,6 +42,10 @@ GpuContext* Context() {
 }
 } // namespace
 
+ShaderProgram MainProgram;
+ShaderProgram SceneProgram;
+ShaderProgram PlainProgram;
+
 ShaderProgram::~ShaderProgram() {
     if (vertexShader != nullptr) {
         ReleaseVertexShader(vertexShader);
@@ -59,26 +63,27 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
     ShaderPath(name, path);
 
     CompiledCode vertexCode;
-    if (!ReportFailure(LastStatus, FailureShaderCompile,
-                       CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
+    if (FailureReported(
+            LastStatus, FailureShaderCompile,
+            CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
         return false;
     }
-    if (!ReportFailure(LastStatus, FailureShaderCreate,
-                       CreateVertexShader(Device(), vertexCode.code, &program.vertexShader))) {
+    if (FailureReported(LastStatus, FailureShaderCreate,
+                        CreateVertexShader(Device(), vertexCode.code, &program.vertexShader))) {
         return false;
     }
-    if (!ReportFailure(LastStatus, FailureInputLayout,
-                       CreateInputLayout(Device(), ColorVertexLayout, 2, vertexCode.code,
-                                         &program.inputLayout))) {
+    if (FailureReported(LastStatus, FailureInputLayout,
+                        CreateInputLayout(Device(), ColorVertexLayout, 2, vertexCode.code,
+                                          &program.inputLayout))) {
         return false;
     }
     CompiledCode pixelCode;
-    if (!ReportFailure(LastStatus, FailureShaderCompile,
-                       CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
+    if (FailureReported(LastStatus, FailureShaderCompile,
+                        CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
         return false;
     }
-    if (!ReportFailure(LastStatus, FailureShaderCreate,
-                       CreatePixelShader(Device(), pixelCode.code, &program.pixelShader))) {
+    if (FailureReported(LastStatus, FailureShaderCreate,
+                        CreatePixelShader(Device(), pixelCode.code, &program.pixelShader))) {
         return false;
     }
     program.loaded = true;

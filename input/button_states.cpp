@@ -1,6 +1,7 @@
 #include "input/button_states.h"
 
 #include "services/journal.h"
+#include "services/mouse_motion.h"
 
 namespace {
 void RollOver(KeyBinding& record) {
@@ -38,5 +39,15 @@ void RollOverInput() {
 void RollOverController(ControllerSlot& slot) {
     for (KeyBinding* record : slot.buttons) {
         RollOver(*record);
+    }
+}
+
+void RollOverFrameInput() {
+    RollOverMouseMotion();
+    RollOverInput();
+    for (ControllerSlot& slot : ControllerSlots) {
+        if (slot.connected) {
+            RollOverController(slot);
+        }
     }
 }

@@ -11,3 +11,6 @@ void ReleaseButton(KeyBinding& record);
 void RollOverInput();
 // The same for a controller slot's sixteen buttons, triggers included.
 void RollOverController(ControllerSlot& slot);
+// The end of every frame: the mouse's motion totals, the mouse buttons and keyboard keys, then
+// the buttons of each connected controller slot.
+void RollOverFrameInput();

@@ -13,17 +13,11 @@ namespace {
 // report. A report announcing a larger size is dropped as if no buffer could be had.
 alignas(RawInputReport) unsigned char ReportBuffer[RawInputReportCapacity];
 
-// How many bytes a report of a type must have for its body to be read.
+// How many bytes a report of a type must have for its body to be read. A controller's report
+// is taken on its arrival alone (every slot is polled), so its header is enough.
 uint32_t NeededSize(uint32_t type) {
-    const uint32_t header = sizeof(RawInputHeader);
-    switch (type) {
-    case RawInputTypeMouse:
-        return header + static_cast<uint32_t>(sizeof(RawMouseReport));
-    case RawInputTypeKeyboard:
-        return header + static_cast<uint32_t>(sizeof(RawKeyboardReport));
-    default:
-        return header;
-    }
+    return type == RawInputTypeHid ? static_cast<uint32_t>(sizeof(RawInputHeader))
+                                   : RawInputReportSize(type);
 }
 
 void HandleMouseReport(const RawMouseReport& mouse) {

@@ -78,7 +78,7 @@ Matrix4 MatrixRotationZ(float angle) {
     return r;
 }
 
-Matrix4 MatrixLookTo(Float3 eye, Float3 direction, Float3 up) {
+Matrix4 BuildViewMatrix(Float3 eye, Float3 direction, Float3 up) {
     const Float3 zAxis = Normalize(direction);
     const Float3 xAxis = Normalize(Cross(up, zAxis));
     const Float3 yAxis = Cross(zAxis, xAxis);
@@ -100,7 +100,7 @@ Matrix4 MatrixLookTo(Float3 eye, Float3 direction, Float3 up) {
 }
 
 Matrix4 MatrixLookAt(Float3 eye, Float3 focus, Float3 up) {
-    return MatrixLookTo(eye, focus - eye, up);
+    return BuildViewMatrix(eye, focus - eye, up);
 }
 
 Matrix4 MatrixPerspective(float fieldOfViewY, float aspectRatio, float nearZ, float farZ) {

@@ -33,7 +33,8 @@ Matrix4 MatrixTranslation(float x, float y, float z);
 Matrix4 MatrixScaling(float sx, float sy, float sz);
 Matrix4 MatrixRotationY(float angle);
 Matrix4 MatrixRotationZ(float angle);
-Matrix4 MatrixLookTo(Float3 eye, Float3 direction, Float3 up);
+// The left-handed look-to matrix: the camera at eye, looking along direction.
+Matrix4 BuildViewMatrix(Float3 eye, Float3 direction, Float3 up);
 Matrix4 MatrixLookAt(Float3 eye, Float3 focus, Float3 up);
 Matrix4 MatrixPerspective(float fieldOfViewY, float aspectRatio, float nearZ, float farZ);
 Matrix4 MatrixOrthographic(float width, float height, float nearZ, float farZ);

@@ -1,5 +1,5 @@
 #pragma once
-// Four game-controller slots with the state layout of the original platform's controller
+// Four game-controller slots with the state layout of Windows' controller
 // interface: a packet number that changes with the state, a 16-bit button word, triggers
 // 0..255 and sticks -32768..32767 with y positive up.
 #include <cstdint>

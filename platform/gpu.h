@@ -1,6 +1,6 @@
 #pragma once
 // The graphics device, its immediate context and the swap chain of the main window, with the
-// conventions of the original platform kept: clip-space depth 0 to 1, clockwise triangles are
+// conventions of Windows kept: clip-space depth 0 to 1, clockwise triangles are
 // front faces, pixel rows counted from the top, matrices read from constant buffers as
 // columns. Objects are reference counted: each is released once by whoever created it, and
 // the device lives on while any object made from it does.

@@ -1,5 +1,5 @@
 #pragma once
-// Reading INI files as the original platform's private-profile functions read them.
+// Reading INI files as Windows' private-profile functions read them.
 //
 // Only a regular file is read, and only its first megabyte; anything else reads as a missing
 // file. A byte-order mark selects UTF-16 (little- or big-endian) or UTF-8; text without one

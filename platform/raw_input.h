@@ -1,9 +1,10 @@
 #pragma once
 // Raw keyboard, mouse and controller reports, delivered one by one as WindowMessageInput
-// messages whose lParam is the report's handle. The layouts follow the original desktop
-// platform's raw-input records: a header with the report's type and size, then a mouse, a
+// messages whose lParam is the report's handle. The layouts follow Windows'
+// raw-input records: a header with the report's type and size, then a mouse, a
 // keyboard or a HID body. The handler asks for a report's size, then reads it into its own
 // buffer.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/window.h"
@@ -93,6 +94,25 @@ struct RawInputReport {
         RawHidReport hid;
     } data{};
 };
+
+// The size in bytes of a report of a type, its header included, as Windows lays raw input out:
+// the header, then a mouse or a keyboard body, or a HID body of its two counts followed by
+// hidCount entries of hidEntrySize bytes each. A report of an unknown type is its header.
+constexpr uint32_t RawInputReportSize(uint32_t type, uint32_t hidEntrySize = 0,
+                                      uint32_t hidCount = 0) {
+    constexpr auto header = static_cast<uint32_t>(sizeof(RawInputHeader));
+    switch (type) {
+    case RawInputTypeMouse:
+        return header + static_cast<uint32_t>(sizeof(RawMouseReport));
+    case RawInputTypeKeyboard:
+        return header + static_cast<uint32_t>(sizeof(RawKeyboardReport));
+    case RawInputTypeHid:
+        return header + static_cast<uint32_t>(offsetof(RawHidReport, rawData)) +
+               hidEntrySize * hidCount;
+    default:
+        return header;
+    }
+}
 
 // The size in bytes of the largest report.
 inline constexpr uint32_t RawInputReportCapacity = sizeof(RawInputReport);

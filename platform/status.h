@@ -1,6 +1,6 @@
 #pragma once
 // Result codes of platform operations: signed 32-bit, negative for failure. Where the
-// original desktop platform has a code for the same failure, its value is used, so that
+// Windows has a code for the same failure, its value is used, so that
 // failure boxes read the same everywhere.
 #include <cstdint>
 
@@ -28,7 +28,7 @@ constexpr Status StatusFromError(int32_t error) {
 // The platform's own text for a status, ending in a line break, or null when it has none.
 const wchar_t* PlatformStatusText(Status status);
 
-// The error of the last failed operating-system call on this thread, as the original
-// platform's error code of the same meaning; a failure that has none there reads as the
+// The error of the last failed operating-system call on this thread, as Windows'
+// error code of the same meaning; a failure that has none there reads as the
 // unspecified-failure status, which StatusFromError passes through. 0 when no error was set.
 int32_t LastPlatformError();

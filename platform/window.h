@@ -1,7 +1,7 @@
 #pragma once
 // The application window, its message queue and the cursor.
 //
-// Messages carry the values of the original desktop platform (WM_DESTROY, WM_QUIT, ...).
+// Messages carry the values of Windows (WM_DESTROY, WM_QUIT, ...).
 // Closing a window the way a user does delivers WindowMessageClose to it; the default
 // procedure destroys the window, which sends WindowMessageDestroy to its procedure.
 #include <cstdint>

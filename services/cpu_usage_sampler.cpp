@@ -8,6 +8,8 @@ namespace {
 constexpr uint64_t SampleIntervalMs = 200;
 }
 
+CpuUsageSampler CpuUsage;
+
 CpuUsageSampler::CpuUsageSampler() {
     // Room for one sample beyond the limit, so appending never allocates in the frame loop.
     history.reserve(static_cast<size_t>(limit) + 1);

@@ -58,3 +58,8 @@ void FormatFailureText(int32_t code, Status status, const std::wstring& statusTe
 // Stores status in place; for a failure status also logs it and shows the code's box.
 // True for success, false after reporting a failure.
 bool ReportFailure(Status& place, int32_t code, Status status);
+// ReportFailure read from the other side: true when the status was a failure and has been
+// reported, so that a call site reads "if (FailureReported(...)) give up".
+inline bool FailureReported(Status& place, int32_t code, Status status) {
+    return !ReportFailure(place, code, status);
+}

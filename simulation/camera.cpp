@@ -33,6 +33,13 @@ void Turn(float& angle, float turned) {
 }
 } // namespace
 
+void StartCamera() {
+    CameraEye.target = Float3{0.0f, 0.0f, -1.0f};
+    CameraFocus.target = Float3{0.0f, 0.0f, 0.0f};
+    CameraEye.smoothing = 1.0;
+    CameraFocus.smoothing = 1.0;
+}
+
 void UpdateCamera(double dt) {
     const float km = Settings.mSensibility * MouseLookFactor;
     const float kc = Settings.xSensibility * ControllerLookFactor * static_cast<float>(dt);
@@ -104,8 +111,4 @@ void AdvanceCamera(double dt) {
     const Float3 dir = Normalize(CameraFocus.current - CameraEye.current);
     MoveHeading =
         static_cast<float>(std::atan2(static_cast<double>(dir.z), static_cast<double>(dir.x)));
-}
-
-Matrix4 BuildViewMatrix(Float3 eye, Float3 direction, Float3 up) {
-    return MatrixLookTo(eye, direction, up);
 }

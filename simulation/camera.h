@@ -28,10 +28,12 @@ extern SmoothedPoint CameraFocus; // the point looked at, before the eye lift
 extern bool FocusTracking;        // true: the camera step retargets the focus from the orbit
 extern CameraOrbitRecord CameraOrbit;
 
+// The camera's start, run right after the graphics stage: the targets where that stage's
+// initial view looks from (0, 0, -1) and at (the origin), reached in one step; the current
+// points stay at zero until the first camera step.
+void StartCamera();
 // The camera step: orbit, zoom, view reset, eye and focus, and SceneMatrices.view.
 void UpdateCamera(double dt);
 // Moves eye and focus toward their targets and takes MoveHeading from the view direction
 // (0 when eye and focus coincide).
 void AdvanceCamera(double dt);
-// The left-handed look-to matrix.
-Matrix4 BuildViewMatrix(Float3 eye, Float3 direction, Float3 up);

@@ -19,8 +19,7 @@ void StepPhysics(double dt) {
     const btTransform before = body.getWorldTransform();
     // Upright, at the steering point's x and z and at the body's own height.
     const Float3 placed{PlayerPosition.current.x, before.getOrigin().y(), PlayerPosition.current.z};
-    SceneMatrices.objectWorld = MatrixTranslation(placed.x, placed.y, placed.z);
-    SetBodyTransform(*PlayerBody);
+    PlaceBody(*PlayerBody, MatrixTranslation(placed.x, placed.y, placed.z));
 
     PhysicsWorld->stepSimulation(static_cast<float>(dt), PhysicsMaxSubSteps, PhysicsFixedSubStep);
 

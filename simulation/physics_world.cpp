@@ -5,6 +5,7 @@
 #include "services/debug_console.h"
 
 btDiscreteDynamicsWorld* PhysicsWorld = nullptr;
+std::vector<PhysicsBody*> PhysicsBodies;
 PhysicsBody* PlayerBody = nullptr;
 
 namespace {
@@ -132,8 +133,7 @@ PhysicsBody* CreateStaticBody(float mass, btCollisionShape* shape,
                    btVector3(localInertia.x, localInertia.y, localInertia.z));
 }
 
-void SetBodyTransform(PhysicsBody& body) {
-    const Matrix4& m = SceneMatrices.objectWorld;
+void PlaceBody(PhysicsBody& body, const Matrix4& m) {
     // Row vectors against Bullet's column vectors: basis row i is column i of the matrix.
     const btMatrix3x3 basis(m.m[0][0], m.m[1][0], m.m[2][0], //
                             m.m[0][1], m.m[1][1], m.m[2][1], //
@@ -141,6 +141,10 @@ void SetBodyTransform(PhysicsBody& body) {
     const btTransform transform(basis, btVector3(m.m[3][0], m.m[3][1], m.m[3][2]));
     body.body->setWorldTransform(transform);
     body.motionState->setWorldTransform(transform);
+}
+
+void SetBodyTransform(PhysicsBody& body) {
+    PlaceBody(body, SceneMatrices.objectWorld);
 }
 
 Matrix4 BodyWorldMatrix(const PhysicsBody& body) {

@@ -49,8 +49,10 @@ PhysicsBody* CreateDynamicBody(float mass, btCollisionShape* shape,
 // A body with the given mass (0) and inertia ((0, 0, 0)). Added to the world and the list.
 PhysicsBody* CreateStaticBody(float mass, btCollisionShape* shape,
                               btDefaultMotionState* motionState, Float3 localInertia);
-// Places the body, and its motion state, at SceneMatrices.objectWorld (row-vector matrix:
-// its upper 3x3 transposed becomes the basis, its fourth row the origin).
+// Places the body, and its motion state, at a row-vector matrix: its upper 3x3 transposed
+// becomes the basis, its fourth row the origin.
+void PlaceBody(PhysicsBody& body, const Matrix4& world);
+// PlaceBody at SceneMatrices.objectWorld.
 void SetBodyTransform(PhysicsBody& body);
 // The body's pose from its motion state as a row-vector matrix: the basis transposed, the
 // origin as the fourth row. The inverse of SetBodyTransform's conversion.

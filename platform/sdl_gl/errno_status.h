@@ -1,9 +1,9 @@
 #pragma once
-// Operating-system error numbers in the original platform's terms; never included outside
+// Operating-system error numbers in Windows' terms; never included outside
 // platform/.
 #include "platform/status.h"
 
-// The original platform's error codes that the operating system's failures map to.
+// Windows' error codes that the operating system's failures map to.
 enum PlatformError : int32_t {
     ErrorFileNotFound = 2,
     ErrorPathNotFound = 3,
@@ -30,7 +30,7 @@ enum PlatformError : int32_t {
     ErrorCantResolveFilename = 1921,
 };
 
-// The original platform's error code of the same meaning as an error number: 0 for 0, and
+// Windows' error code of the same meaning as an error number: 0 for 0, and
 // the unspecified-failure status for a number that has no such code (StatusFromError passes
 // a status through unchanged).
 int32_t PlatformErrorFromErrno(int error);

@@ -212,6 +212,6 @@ float SubpixelStep();
 // top row first.
 void ReadWindowRows(uint32_t windowHeight, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                     uint8_t* rgba);
-// Drops the GL errors of earlier calls; then GpuErrorStatus tells how the calls since failed.
+// Drops the GL errors of earlier calls; then GlErrorStatus tells how the calls since failed.
 void ClearGlErrors();
 Status GlErrorStatus();

@@ -12,6 +12,6 @@ void ForgetKeyboardLayout();
 // active layout; VirtualKeyNone for the other keys.
 uint16_t LayoutVirtualKey(SDL_Scancode scancode);
 
-// True when the layout's right Alt key is AltGr (the X server's third-level shift), which the
-// original platform reports as left Ctrl plus right Alt.
+// True when the layout's right Alt key is AltGr (the X server's third-level shift), which
+// Windows reports as left Ctrl plus right Alt.
 bool RightAltIsAltGr();

@@ -64,10 +64,11 @@ bool Announce(const DeviceRegistration& registration, const RawInputReport& repo
     return true;
 }
 
-RawInputReport NewReport(uint32_t type, uint32_t device, uint32_t bodySize) {
+// A controller's report carries one change.
+RawInputReport NewReport(uint32_t type, uint32_t device) {
     RawInputReport report;
     report.header.type = type;
-    report.header.size = static_cast<uint32_t>(sizeof(RawInputHeader)) + bodySize;
+    report.header.size = RawInputReportSize(type, RawHidDataCapacity, 1);
     report.header.device = device;
     return report;
 }
@@ -115,8 +116,7 @@ void Hold(const WindowMessage& message) {
 }
 
 bool AnnounceKey(uint16_t virtualKey, bool down, uint32_t messageType, WindowMessage* message) {
-    RawInputReport report =
-        NewReport(RawInputTypeKeyboard, KeyboardDevice, sizeof(RawKeyboardReport));
+    RawInputReport report = NewReport(RawInputTypeKeyboard, KeyboardDevice);
     report.data.keyboard = RawKeyboardReport{};
     report.data.keyboard.flags = down ? 0 : RawKeyBreak;
     report.data.keyboard.virtualKey = virtualKey;
@@ -179,8 +179,7 @@ bool TranslateKey(const SDL_KeyboardEvent& key, WindowMessage* message) {
 }
 
 RawInputReport MouseReport(uint32_t which) {
-    RawInputReport report =
-        NewReport(RawInputTypeMouse, MouseDeviceBase + which, sizeof(RawMouseReport));
+    RawInputReport report = NewReport(RawInputTypeMouse, MouseDeviceBase + which);
     report.data.mouse = RawMouseReport{};
     return report;
 }
@@ -238,7 +237,7 @@ bool TranslateMouse(const SDL_Event& event, WindowMessage* message) {
         if (event.wheel.which == SDL_TOUCH_MOUSEID) {
             return false;
         }
-        // The original's wheel counts away from the user as positive, whatever the
+        // Windows' wheel counts away from the user as positive, whatever the
         // desktop's scrolling direction.
         const int32_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         RawInputReport report = MouseReport(event.wheel.which);
@@ -287,8 +286,7 @@ bool TranslateController(const SDL_Event& event, WindowMessage* message) {
         return false;
     }
     RawInputReport report =
-        NewReport(RawInputTypeHid, ControllerDeviceBase + static_cast<uint32_t>(change.controller),
-                  static_cast<uint32_t>(offsetof(RawHidReport, rawData)) + RawHidDataCapacity);
+        NewReport(RawInputTypeHid, ControllerDeviceBase + static_cast<uint32_t>(change.controller));
     report.data.hid = RawHidReport{};
     report.data.hid.sizeHid = RawHidDataCapacity;
     report.data.hid.count = 1;

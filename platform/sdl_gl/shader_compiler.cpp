@@ -150,7 +150,7 @@ bool OpenCrossCompiler(const CompiledShader& code, CrossCompiler* cross) {
 }
 
 // GLSL 450 keeps the locations of stage inputs and outputs, so the stages of a pipeline
-// match by location, as they do by semantic order on the original platform. Constant
+// match by location, as they do by semantic order on Windows. Constant
 // buffers keep the bindings glslang gave them (their register, else the next free one).
 Status CreateStageProgram(const CompiledShader& code, GLenum type, GLuint* program) {
     if (!GlContextIsCurrent()) {

@@ -7,7 +7,7 @@
 inline constexpr uint16_t VirtualKeyNone = 0xFF; // a key without a virtual-key code
 
 // The virtual-key code of a key: the keys of the main block follow the keyboard layout (as on
-// the original platform), every other key its position; the keypad's digits follow Num Lock,
+// Windows), every other key its position; the keypad's digits follow Num Lock,
 // and Shift turns them back into the navigation keys while Num Lock is on.
 uint16_t VirtualKeyOf(const SDL_Keysym& key);
 

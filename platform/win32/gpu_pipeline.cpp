@@ -1,19 +1,82 @@
 // Pipeline states, dynamic buffers with write-discard mapping, bindings and draws on the
-// Direct3D 11 immediate context. The platform layer's enumerations list the system's values
-// in the system's order, so most convert by an offset.
+// Direct3D 11 immediate context. The platform layer's enumerations convert through tables.
+#include <cstddef>
+
 #include "platform/win32/d3d11_handles.h"
 
 namespace {
-template <typename Target, typename Source> Target Plus1(Source value) {
-    return static_cast<Target>(static_cast<int>(value) + 1);
+// Conversion tables of the platform layer's enumerations, indexed by their values; the checks
+// below keep each table in the enumeration's order and of its length.
+template <typename From, typename To> struct EnumPair {
+    From from;
+    To to;
+};
+
+template <typename From, typename To, size_t N>
+constexpr bool Ordered(const EnumPair<From, To> (&table)[N], From last) {
+    for (size_t i = 0; i < N; ++i) {
+        if (static_cast<size_t>(table[i].from) != i) {
+            return false;
+        }
+    }
+    return static_cast<size_t>(last) + 1 == N;
 }
 
+// A value outside the table converts to 0, which Direct3D refuses as an invalid argument.
+template <typename From, typename To, size_t N>
+To Convert(const EnumPair<From, To> (&table)[N], From value) {
+    const auto index = static_cast<size_t>(value);
+    return index < N ? table[index].to : static_cast<To>(0);
+}
+
+constexpr EnumPair<BlendFactor, D3D11_BLEND> BlendFactors[] = {
+    {BlendFactor::Zero, D3D11_BLEND_ZERO},
+    {BlendFactor::One, D3D11_BLEND_ONE},
+    {BlendFactor::SrcColor, D3D11_BLEND_SRC_COLOR},
+    {BlendFactor::InvSrcColor, D3D11_BLEND_INV_SRC_COLOR},
+    {BlendFactor::SrcAlpha, D3D11_BLEND_SRC_ALPHA},
+    {BlendFactor::InvSrcAlpha, D3D11_BLEND_INV_SRC_ALPHA},
+    {BlendFactor::DestAlpha, D3D11_BLEND_DEST_ALPHA},
+    {BlendFactor::InvDestAlpha, D3D11_BLEND_INV_DEST_ALPHA},
+    {BlendFactor::DestColor, D3D11_BLEND_DEST_COLOR},
+    {BlendFactor::InvDestColor, D3D11_BLEND_INV_DEST_COLOR},
+};
+static_assert(Ordered(BlendFactors, BlendFactor::InvDestColor));
+
+constexpr EnumPair<BlendOp, D3D11_BLEND_OP> BlendOps[] = {
+    {BlendOp::Add, D3D11_BLEND_OP_ADD},
+    {BlendOp::Subtract, D3D11_BLEND_OP_SUBTRACT},
+    {BlendOp::RevSubtract, D3D11_BLEND_OP_REV_SUBTRACT},
+    {BlendOp::Min, D3D11_BLEND_OP_MIN},
+    {BlendOp::Max, D3D11_BLEND_OP_MAX},
+};
+static_assert(Ordered(BlendOps, BlendOp::Max));
+
+constexpr EnumPair<ComparisonFunc, D3D11_COMPARISON_FUNC> ComparisonFuncs[] = {
+    {ComparisonFunc::Never, D3D11_COMPARISON_NEVER},
+    {ComparisonFunc::Less, D3D11_COMPARISON_LESS},
+    {ComparisonFunc::Equal, D3D11_COMPARISON_EQUAL},
+    {ComparisonFunc::LessEqual, D3D11_COMPARISON_LESS_EQUAL},
+    {ComparisonFunc::Greater, D3D11_COMPARISON_GREATER},
+    {ComparisonFunc::NotEqual, D3D11_COMPARISON_NOT_EQUAL},
+    {ComparisonFunc::GreaterEqual, D3D11_COMPARISON_GREATER_EQUAL},
+    {ComparisonFunc::Always, D3D11_COMPARISON_ALWAYS},
+};
+static_assert(Ordered(ComparisonFuncs, ComparisonFunc::Always));
+
+constexpr EnumPair<CullMode, D3D11_CULL_MODE> CullModes[] = {
+    {CullMode::None, D3D11_CULL_NONE},
+    {CullMode::Front, D3D11_CULL_FRONT},
+    {CullMode::Back, D3D11_CULL_BACK},
+};
+static_assert(Ordered(CullModes, CullMode::Back));
+
 D3D11_BLEND BlendOf(BlendFactor factor) {
-    return Plus1<D3D11_BLEND>(factor); // Zero is D3D11_BLEND_ZERO (1), and so on
+    return Convert(BlendFactors, factor);
 }
 
 D3D11_BLEND_OP BlendOpOf(BlendOp op) {
-    return Plus1<D3D11_BLEND_OP>(op);
+    return Convert(BlendOps, op);
 }
 
 D3D11_PRIMITIVE_TOPOLOGY TopologyOf(PrimitiveTopology topology) {
@@ -44,7 +107,7 @@ Status CreateDepthStencilState(GpuDevice* device, const DepthStencilDesc& desc,
     system.DepthEnable = desc.depthEnable ? TRUE : FALSE;
     system.DepthWriteMask =
         desc.depthWrite ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
-    system.DepthFunc = Plus1<D3D11_COMPARISON_FUNC>(desc.depthFunc);
+    system.DepthFunc = Convert(ComparisonFuncs, desc.depthFunc);
     ID3D11DepthStencilState* created = nullptr;
     return Created(D3dOf(device)->CreateDepthStencilState(&system, &created), created, state);
 }
@@ -57,7 +120,7 @@ Status CreateRasterizerState(GpuDevice* device, const RasterizerDesc& desc,
     D3D11_RASTERIZER_DESC system{};
     system.FillMode =
         desc.fillMode == FillMode::Wireframe ? D3D11_FILL_WIREFRAME : D3D11_FILL_SOLID;
-    system.CullMode = Plus1<D3D11_CULL_MODE>(desc.cullMode);
+    system.CullMode = Convert(CullModes, desc.cullMode);
     system.FrontCounterClockwise = desc.frontCounterClockwise ? TRUE : FALSE;
     system.DepthBias = desc.depthBias;
     system.DepthBiasClamp = desc.depthBiasClamp;

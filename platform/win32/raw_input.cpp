@@ -13,16 +13,9 @@ constexpr uint32_t MaxDevices = 8;
 constexpr USHORT LeftShiftMakeCode = 0x2A;
 constexpr USHORT RightShiftMakeCode = 0x36;
 
+// A HID report's body is its two counts and no entries (see the top of the file).
 uint32_t ReportSize(uint32_t type) {
-    constexpr auto header = static_cast<uint32_t>(sizeof(RawInputHeader));
-    switch (type) {
-    case RawInputTypeMouse:
-        return header + static_cast<uint32_t>(sizeof(RawMouseReport));
-    case RawInputTypeKeyboard:
-        return header + static_cast<uint32_t>(sizeof(RawKeyboardReport));
-    default:
-        return header + static_cast<uint32_t>(sizeof(RawHidReport));
-    }
+    return RawInputReportSize(type, sizeof(RawControllerChange), 0);
 }
 
 uint16_t SideSpecificKey(const RAWKEYBOARD& keyboard) {

@@ -21,7 +21,7 @@ trap 'exit 130' INT TERM
 # Installs what is missing and builds the program and the X driver (quick when up to date).
 build_session_tools() {
     "$ROOT/scripts/install-deps"
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=ON >/dev/null
     cmake --build "$BUILD" -j"$(nproc)" --target velmora velmora_xdrive >/dev/null
 }
 

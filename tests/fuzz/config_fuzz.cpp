@@ -13,9 +13,6 @@
 #include "services/journal.h"
 #include "services/settings.h"
 
-// The records the program builds before its entry, as far as settings reach.
-CpuUsageSampler CpuUsage;
-
 // The CPU sampler reads through the journal; here without one, straight from the test
 // implementation of the process statistics.
 uint64_t JournalTickCountMs() {

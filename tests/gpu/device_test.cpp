@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/pause.h"
 #include "e2e/test_paths.h"
 #include "gpu/test_display.h"
 #include "gpu/test_window.h"
@@ -24,7 +25,6 @@
 #include "graphics/hardware_enumeration.h"
 #include "graphics/keyboard_panel.h"
 #include "graphics/mouse_panel.h"
-#include "graphics/pause_sheet.h"
 #include "graphics/shader_programs.h"
 #include "input/input_state.h"
 #include "services/app_state.h"

@@ -326,7 +326,7 @@ TEST_F(X11RawInput, AltGrArrivesAsLeftCtrlPlusRightAlt) {
             << layout;
     }
     // On the US layout right Alt is an Alt key: a key released under it alone is a system
-    // message, as on the original platform.
+    // message, as on Windows.
     SetLayout("us");
     EXPECT_EQ(
         TypeCodes({{KeyE, true}, {RightAlt, true}, {KeyE, false}, {RightAlt, false}}),

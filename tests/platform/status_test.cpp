@@ -18,7 +18,7 @@ Status StatusOfErrno(int error) {
     return StatusFromError(LastPlatformError());
 }
 
-// Each error number means the original platform's code of the same meaning, with its text;
+// Each error number means Windows' code of the same meaning, with its text;
 // one without such a code is an unspecified failure, never a code that means something else.
 TEST(PlatformStatus, ErrorNumbersBecomeTheCodesOfTheSameMeaning) {
     struct Case {
@@ -64,7 +64,7 @@ TEST(PlatformStatus, EveryMappedErrorHasAText) {
     }
 }
 
-// A shader path that is a folder is refused as the original platform refuses it.
+// A shader path that is a folder is refused as Windows refuses it.
 TEST(PlatformStatus, AShaderPathThatIsAFolderIsAccessDenied) {
     char pattern[] = "/tmp/velmora-status-XXXXXX";
     const std::string folder = mkdtemp(pattern);

@@ -125,15 +125,7 @@ class InputTest : public ::testing::Test {
         Send(KeyboardReport(virtualKey, message));
     }
     // The end of a frame, as the frame loop does it.
-    static void EndFrame() {
-        RollOverMouseMotion();
-        RollOverInput();
-        for (ControllerSlot& slot : ControllerSlots) {
-            if (slot.connected) {
-                RollOverController(slot);
-            }
-        }
-    }
+    static void EndFrame() { RollOverFrameInput(); }
 };
 
 // ---- Keyboard ----

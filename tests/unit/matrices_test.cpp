@@ -85,7 +85,7 @@ TEST(Matrices, RotationsFollowTheRowVectorConvention) {
 }
 
 TEST(Matrices, LookToIsLeftHandedAndMovesTheEyeToTheOrigin) {
-    const Matrix4 view = MatrixLookTo({1, 2, 3}, {0, 0, 5}, {0, 1, 0});
+    const Matrix4 view = BuildViewMatrix({1, 2, 3}, {0, 0, 5}, {0, 1, 0});
     ExpectRow(TransformRow({1, 2, 3, 1}, view), 0, 0, 0, 1);
     ExpectRow(TransformRow({1, 2, 4, 1}, view), 0, 0, 1, 1); // ahead is +z
     ExpectRow(TransformRow({2, 2, 3, 1}, view), 1, 0, 0, 1); // right is +x
@@ -94,7 +94,7 @@ TEST(Matrices, LookToIsLeftHandedAndMovesTheEyeToTheOrigin) {
 TEST(Matrices, DegenerateLookDirectionsGiveNoNaN) {
     // Eye and focus at the same point, and a direction along the up vector.
     EXPECT_TRUE(AllFinite(MatrixLookAt({1, 1, 1}, {1, 1, 1}, {0, 1, 0})));
-    EXPECT_TRUE(AllFinite(MatrixLookTo({0, 0, 0}, {0, 3, 0}, {0, 1, 0})));
+    EXPECT_TRUE(AllFinite(BuildViewMatrix({0, 0, 0}, {0, 3, 0}, {0, 1, 0})));
     const Float3 zero = Normalize({0, 0, 0});
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);

@@ -111,9 +111,10 @@ TEST(OverlayFigures, FiveTextsInTheirFormatsAndPlacesFromTheBottomRight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < OverlayTextCount; ++i) {
+            wchar_t text[TextBufferCapacity];
             const TextPosition at =
-                FormatOverlayText(static_cast<OverlayText>(i), c.figures, 1600, 900);
-            EXPECT_EQ(std::wstring(TextBuffer), c.texts[i]);
+                FormatOverlayText(static_cast<OverlayText>(i), c.figures, 1600, 900, text);
+            EXPECT_EQ(std::wstring(text), c.texts[i]);
             EXPECT_EQ(at.x, places[i].x);
             EXPECT_EQ(at.y, places[i].y);
         }
