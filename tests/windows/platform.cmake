@@ -13,3 +13,9 @@ velmora_test(NAME raw_input_keys_platform LABEL platform
           ${CMAKE_SOURCE_DIR}/tests/platform/raw_input_window.cpp)
 set_property(TEST raw_input_keys_platform APPEND PROPERTY ENVIRONMENT
              "VELMORA_TEST_SCREEN=800x600")
+# Debug=1 with no standard output: the start-up log in a console of the program's own.
+velmora_test(NAME debug_console_platform LABEL platform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/debug_console_test.cpp)
+add_dependencies(debug_console_platform velmora)
+set_property(TEST debug_console_platform APPEND PROPERTY ENVIRONMENT
+             "VELMORA_TEST_SCREEN=800x600")
