@@ -115,6 +115,7 @@ TEST(DebugConsole, WithoutStandardOutputTheStartUpLogGoesToAConsoleOfItsOwn) {
 
     const std::vector<std::wstring> rows =
         WaitForConsoleRow(process.dwProcessId, L"Entering main loop...");
+    EXPECT_FALSE(rows.empty()) << "no console of the program showed its start-up log";
     std::wstring screen;
     for (const std::wstring& row : rows) {
         screen += row + L"\n";
