@@ -9,7 +9,7 @@
 #include <string>
 
 #include "e2e/test_paths.h"
-#include "gpu/text_surface.h"
+#include "gpu/test_surface.h"
 #include "platform/font_wrapper.h"
 
 #ifndef _WIN32
@@ -63,24 +63,24 @@ class TextTest : public ::testing::Test {
     static void SetUpTestSuite() {
         PinTestFonts();
         started =
-            StartTextSurface(Width, Height) &&
+            StartTestSurface(Width, Height) &&
             CreateFontFactory(FontWrapperVersion, &factory) == StatusOk &&
-            CreateFontWrapper(factory, TextSurfaceDevice(), L"Courier", &courier) == StatusOk &&
-            CreateFontWrapper(factory, TextSurfaceDevice(), L"Arial", &arial) == StatusOk;
+            CreateFontWrapper(factory, TestSurfaceDevice(), L"Courier", &courier) == StatusOk &&
+            CreateFontWrapper(factory, TestSurfaceDevice(), L"Arial", &arial) == StatusOk;
     }
     static void TearDownTestSuite() {
         ReleaseFontFactory(factory);
         ReleaseFontWrapper(arial);
         ReleaseFontWrapper(courier);
-        StopTextSurface();
+        StopTestSurface();
     }
     void SetUp() override { ASSERT_TRUE(started) << "no device or no fonts"; }
 
     // Clears to black, draws one text in white and returns what it lit.
     static LitArea Draw(FontWrapper* font, const wchar_t* text, float x, float y) {
-        ClearTextSurface();
-        DrawString(font, TextSurfaceContext(), text, 10.0f, x, y, 0xFFFFFFFF, 0);
-        return FindLit(ReadTextSurface());
+        ClearTestSurface();
+        DrawString(font, TestSurfaceContext(), text, 10.0f, x, y, 0xFFFFFFFF, 0);
+        return FindLit(ReadTestSurface());
     }
 
     static bool started;
