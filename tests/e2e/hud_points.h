@@ -4,6 +4,8 @@
 // macro named Status).
 #include <vector>
 
+#include "e2e/hud_colours.h"
+
 struct WindowPoint {
     int column = 0; // from the window's left edge
     int row = 0;    // from its top edge
@@ -14,10 +16,31 @@ struct CapPoint {
     bool bound = false; // one of the seven action caps
 };
 
-// Cap indices in drawing order.
+// Cap indices in drawing order: the seven caps of the actions, and the up arrow.
 inline constexpr int CapW = 35;
+inline constexpr int CapE = 36;
+inline constexpr int CapA = 48;
+inline constexpr int CapS = 49;
+inline constexpr int CapD = 50;
+inline constexpr int CapLeftShift = 61;
 inline constexpr int CapSpace = 78;
 inline constexpr int CapUpArrow = 82;
+
+// The 0xRRGGBB colour of a cap or button in a state (a digit of frames.txt): white when an
+// action is bound to it and it is up, grey when nothing is bound; green in the frame of its
+// press, blue while held, red in the frame of its release.
+inline unsigned ButtonStateColour(char digit, bool bound) {
+    switch (digit) {
+    case '1':
+        return HudColour::Green;
+    case '2':
+        return HudColour::Blue;
+    case '3':
+        return HudColour::Red;
+    default:
+        return bound ? HudColour::White : HudColour::Grey;
+    }
+}
 
 // The centres of the 86 caps in drawing order, the keyboard panel at (0, 300) in a window of
 // width x height pixels.

@@ -26,22 +26,6 @@ constexpr size_t EnterKeyDigit = 0;
 constexpr size_t SpaceKeyDigit = 5;
 constexpr size_t JumpDigit = 15;
 
-// The colour of a cap or button in a state (a digit of frames.txt): white when an action is
-// bound to it and it is up, grey when nothing is bound; green in the frame of its press, blue
-// while held, red in the frame of its release.
-unsigned StateColour(char digit, bool bound) {
-    switch (digit) {
-    case '1':
-        return Green;
-    case '2':
-        return Blue;
-    case '3':
-        return Red;
-    default:
-        return bound ? White : Grey;
-    }
-}
-
 class HudEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -93,16 +77,7 @@ class HudEndToEnd : public ::testing::Test {
         }
     }
     unsigned At(uint64_t frame, WindowPoint p) { return pictures[frame].At(p.column, p.row); }
-    // The states a digit went through, in order, without repeats.
-    std::string StatesOf(size_t digit) const {
-        std::string states;
-        for (const DumpedFrame& f : frames) {
-            if (states.empty() || states.back() != f.buttons[digit]) {
-                states += f.buttons[digit];
-            }
-        }
-        return states;
-    }
+    std::string StatesOf(size_t digit) const { return ButtonStatesOf(frames, digit); }
     // Drives the window: acts, then lets the program write a few status lines.
     static void Then(VelmoraProcess& process, const std::function<void()>& act) {
         act();
@@ -188,9 +163,9 @@ TEST_F(HudEndToEnd, CapsButtonsAndReadoutsFollowTheirFrame) {
     const WindowPoint left = MouseButtonPoint(0, Width, Height);
     for (const uint64_t frame : all) {
         const DumpedFrame& state = frames[frame - 1];
-        EXPECT_EQ(At(frame, w), StateColour(state.buttons[ForwardKeyDigit], true))
+        EXPECT_EQ(At(frame, w), ButtonStateColour(state.buttons[ForwardKeyDigit], true))
             << "W in frame " << frame << ", state " << state.buttons[ForwardKeyDigit];
-        EXPECT_EQ(At(frame, left), StateColour(state.buttons[LeftMouseDigit], true))
+        EXPECT_EQ(At(frame, left), ButtonStateColour(state.buttons[LeftMouseDigit], true))
             << "the left button in frame " << frame;
     }
 
@@ -236,7 +211,8 @@ TEST_F(HudEndToEnd, ReboundJumpLightsTheSpaceCapAndTheSpaceBarDoesNot) {
     ASSERT_FALSE(HasFatalFailure());
     for (const uint64_t frame : all) {
         const DumpedFrame& state = frames[frame - 1];
-        EXPECT_EQ(At(frame, caps[CapSpace].centre), StateColour(state.buttons[JumpDigit], true))
+        EXPECT_EQ(At(frame, caps[CapSpace].centre),
+                  ButtonStateColour(state.buttons[JumpDigit], true))
             << "frame " << frame << ", jump " << state.buttons[JumpDigit] << ", space bar "
             << state.buttons[SpaceKeyDigit];
         EXPECT_EQ(At(frame, caps[CapUpArrow].centre), Grey) << "the new key's cap stays grey";

@@ -24,6 +24,16 @@ bool Fail(std::string* problem, const std::string& text) {
 }
 } // namespace
 
+std::string ButtonStatesOf(const std::vector<DumpedFrame>& frames, size_t digit) {
+    std::string states;
+    for (const DumpedFrame& f : frames) {
+        if (states.empty() || states.back() != f.buttons[digit]) {
+            states += f.buttons[digit];
+        }
+    }
+    return states;
+}
+
 std::vector<DumpedFrame> ReadDumpedFrames(const std::string& path) {
     std::vector<DumpedFrame> frames;
     std::istringstream in(ReadFile(path));

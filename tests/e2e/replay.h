@@ -23,6 +23,8 @@ struct DumpedFrame {
     int cpu = 0;          // the CPU graph's newest sample
 };
 std::vector<DumpedFrame> ReadDumpedFrames(const std::string& path);
+// The states a digit of DumpedFrame::buttons went through, in order, without repeats ("01230").
+std::string ButtonStatesOf(const std::vector<DumpedFrame>& frames, size_t digit);
 
 // Where a tracked button's state stands in DumpedFrame::buttons (digits of ButtonState:
 // 0 up, 1 pressed, 2 held, 3 released).

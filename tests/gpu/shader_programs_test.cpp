@@ -1,20 +1,24 @@
-// Shader programs compiled from source files on a real GL context: the statuses and boxes of
-// each kind of bad source, and draws through compiled programs read back.
+// Shader programs compiled from source files on the backend's device (a GL context on Linux,
+// Direct3D 11 under Wine): the statuses and boxes of each kind of bad source, and draws through
+// compiled programs read back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
-#include <unistd.h>
 
-#include "gpu/gl_test_context.h"
+#include "gpu/test_surface.h"
 #include "graphics/shader_programs.h"
 #include "platform/font_wrapper.h"
-#include "platform/sdl_gl/gl_shared.h"
 #include "services/app_state.h"
 #include "unit/fakes/fakes.h"
+
+#ifndef _WIN32
+#include <epoxy/gl.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -116,14 +120,34 @@ const SourceCase SourceCases[] = {
      std::wstring(LayoutBox) + L"The parameter is incorrect. (0x80070057)", true, false},
 };
 
+// A box's text: the program's sentence, then the system's text for the status and the status
+// in hexadecimal. Under Wine the system's texts are Wine's own ("File not found." where
+// Windows says "The system cannot find the file specified."), so there only the program's
+// parts around it are compared.
+void ExpectBoxText(const std::wstring& shown, const std::wstring& expected) {
+#ifdef _WIN32
+    const size_t sentence = expected.find(L"Error code: ") + 12;
+    const size_t code = expected.rfind(L" (0x");
+    EXPECT_EQ(shown.substr(0, sentence), expected.substr(0, sentence));
+    ASSERT_GE(shown.size(), expected.size() - code);
+    EXPECT_EQ(shown.substr(shown.size() - (expected.size() - code)), expected.substr(code));
+    EXPECT_GT(shown.size(), sentence + expected.size() - code) << "no text for the status";
+#else
+    EXPECT_EQ(shown, expected);
+#endif
+}
+
 class ShaderProgramTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        started = StartGlTestContext(gl, Width, Height);
+        started = StartTestSurface(Width, Height);
         originalDir = fs::current_path();
-        // A working folder holding a copy of the shipped Shaders folder.
-        char pattern[] = "/tmp/velmora-shaders-XXXXXX";
-        workDir = mkdtemp(pattern);
+        // A working folder of its own holding a copy of the shipped Shaders folder.
+        workDir = (fs::temp_directory_path() /
+                   ("velmora-shaders-" + std::to_string(std::random_device{}())))
+                      .string();
+        fs::remove_all(workDir);
+        fs::create_directories(workDir);
         const char* sourceDir = std::getenv("VELMORA_SOURCE_DIR");
         fs::copy(fs::path(sourceDir != nullptr ? sourceDir : ".") / "Shaders",
                  fs::path(workDir) / "Shaders", fs::copy_options::recursive);
@@ -132,10 +156,11 @@ class ShaderProgramTest : public ::testing::Test {
     static void TearDownTestSuite() {
         fs::current_path(originalDir);
         fs::remove_all(workDir);
-        StopGlTestContext(gl);
+        fs::create_directories(workDir);
+        StopTestSurface();
     }
     void SetUp() override {
-        ASSERT_TRUE(started) << "no GL 4.5 context";
+        ASSERT_TRUE(started) << "no device";
         FakeMessageBox.shown.clear();
         LastStatus = StatusOk;
     }
@@ -163,15 +188,7 @@ class ShaderProgramTest : public ::testing::Test {
         std::copy(identity, identity + 16, constants + 32);
         std::copy(tint, tint + 4, constants + 48);
 
-        GLuint buffers[2] = {};
-        glCreateBuffers(2, buffers);
-        glNamedBufferData(buffers[0], sizeof vertices, vertices, GL_STATIC_DRAW);
-        glNamedBufferData(buffers[1], sizeof constants, constants, GL_STATIC_DRAW);
-        glVertexArrayVertexBuffer(SharedVertexArray(), 0, buffers[0], 0, 28);
-        glBindBufferBase(GL_UNIFORM_BUFFER, 0, buffers[1]);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glFinish();
-        glDeleteBuffers(2, buffers);
+        DrawTestTriangles(vertices, sizeof vertices[0], 6, constants, sizeof constants);
     }
 
     static uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
@@ -179,13 +196,11 @@ class ShaderProgramTest : public ::testing::Test {
         return uint32_t{pixels[at]} << 16 | uint32_t{pixels[at + 1]} << 8 | pixels[at + 2];
     }
 
-    static GlTestContext gl;
     static bool started;
     static fs::path originalDir;
     static std::string workDir;
 };
 
-GlTestContext ShaderProgramTest::gl;
 bool ShaderProgramTest::started = false;
 fs::path ShaderProgramTest::originalDir;
 std::string ShaderProgramTest::workDir;
@@ -195,6 +210,14 @@ class ShaderSourceTest : public ShaderProgramTest,
 
 TEST_P(ShaderSourceTest, GivesItsStatusAndBox) {
     const SourceCase& sourceCase = GetParam();
+#ifdef _WIN32
+    // Windows refuses a layout whose float colour feeds an integer input (E_INVALIDARG); Wine 8
+    // does not compare the types and makes the layout, so the case says nothing about the
+    // program there.
+    if (std::string(sourceCase.name) == "integercolor") {
+        GTEST_SKIP() << "Wine's input layouts do not check component types";
+    }
+#endif
     if (sourceCase.source != nullptr) {
         WriteShader(sourceCase.name, sourceCase.source);
     }
@@ -209,7 +232,7 @@ TEST_P(ShaderSourceTest, GivesItsStatusAndBox) {
         EXPECT_TRUE(FakeMessageBox.shown.empty());
     } else {
         ASSERT_EQ(FakeMessageBox.shown.size(), 1u);
-        EXPECT_EQ(FakeMessageBox.shown[0].text, sourceCase.box);
+        ExpectBoxText(FakeMessageBox.shown[0].text, sourceCase.box);
         EXPECT_EQ(FakeMessageBox.shown[0].caption, L"Error");
     }
     // A failure part-way keeps what was created before it.
@@ -240,9 +263,9 @@ TEST_F(ShaderProgramTest, MissingMainFileStopsTheStage) {
     fs::rename(aside, main);
     EXPECT_EQ(status, StatusFileNotFound);
     ASSERT_EQ(FakeMessageBox.shown.size(), 1u);
-    EXPECT_EQ(FakeMessageBox.shown[0].text,
-              std::wstring(CompileBox) +
-                  L"The system cannot find the file specified. (0x80070002)");
+    ExpectBoxText(FakeMessageBox.shown[0].text,
+                  std::wstring(CompileBox) +
+                      L"The system cannot find the file specified. (0x80070002)");
 }
 
 // A draw through a program whose inputs are declared COLOR first: each attribute must reach
@@ -253,13 +276,12 @@ TEST_F(ShaderProgramTest, DrawFeedsInputsBySemanticWithTheConstants) {
     ShaderProgram program;
     ASSERT_TRUE(LoadShaderProgram(L"reordered", program));
 
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearTestSurface();
     BindShaderProgram(program);
     // Translation by (0.5, 0, 0) as a row-vector matrix, stored transposed.
     const float world[16] = {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     DrawQuad(world, {1.0f, 0.5f, 0.25f, 1.0f}, {0.5f, 1.0f, 1.0f, 1.0f});
-    const std::vector<uint8_t> pixels = ReadFramebuffer(gl);
+    const std::vector<uint8_t> pixels = ReadTestSurface();
 
     // The quad spans x from 0.3 to 0.7 in normalised units: pixels 41 to 54; y from 26 to 38.
     const uint32_t drawn = PixelAt(pixels, 48, 32);
@@ -270,6 +292,9 @@ TEST_F(ShaderProgramTest, DrawFeedsInputsBySemanticWithTheConstants) {
     EXPECT_EQ(PixelAt(pixels, 48, 20), 0u);
 }
 
+#ifndef _WIN32
+// GL's bound pipeline read back from the context (Direct3D has no binding to read through the
+// interface).
 TEST_F(ShaderProgramTest, BindingAnUnloadedProgramChangesNothing) {
     WriteShader("valid", ValidSource);
     ShaderProgram program;
@@ -290,6 +315,7 @@ TEST_F(ShaderProgramTest, BindingAnUnloadedProgramChangesNothing) {
     EXPECT_EQ(pipelineAfter, pipelineBefore);
     EXPECT_EQ(vertexAfter, vertexBefore);
 }
+#endif
 
 // Text drawing leaves its own program and vertex array bound; binding a program afterwards
 // must draw with that program and the shared vertex array again.
@@ -300,16 +326,15 @@ TEST_F(ShaderProgramTest, ProgramDrawsAgainAfterText) {
     FontFactory* factory = nullptr;
     FontWrapper* courier = nullptr;
     ASSERT_EQ(CreateFontFactory(FontWrapperVersion, &factory), StatusOk);
-    ASSERT_EQ(CreateFontWrapper(factory, nullptr, L"Courier", &courier), StatusOk);
+    ASSERT_EQ(CreateFontWrapper(factory, TestSurfaceDevice(), L"Courier", &courier), StatusOk);
 
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearTestSurface();
     BindShaderProgram(program);
-    DrawString(courier, nullptr, L"12", 10.0f, 2.0f, 2.0f, 0xFFFFFFFF, 0);
+    DrawString(courier, TestSurfaceContext(), L"12", 10.0f, 2.0f, 2.0f, 0xFFFFFFFF, 0);
     BindShaderProgram(program);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     DrawQuad(identity, {0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
-    const std::vector<uint8_t> pixels = ReadFramebuffer(gl);
+    const std::vector<uint8_t> pixels = ReadTestSurface();
     EXPECT_EQ(PixelAt(pixels, 32, 32), 0x00FF00u);
 
     ReleaseFontWrapper(courier);

@@ -1,4 +1,7 @@
-// Text drawn by the font wrappers on a real GL context, pixels read back.
+// Text drawn by the font wrappers on the backend's device (a GL context on Linux, Direct3D 11
+// under Wine), pixels read back. The glyphs differ between the builds (FreeType with the pinned
+// Liberation faces on Linux, GDI with the Wine prefix's faces on Windows); where they stand,
+// their colour, and what is cut off are the wrappers' own and the same on both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +9,12 @@
 #include <string>
 
 #include "e2e/test_paths.h"
-#include "gpu/gl_test_context.h"
+#include "gpu/test_surface.h"
 #include "platform/font_wrapper.h"
+
+#ifndef _WIN32
+#include <epoxy/gl.h>
+#endif
 
 namespace {
 constexpr int Width = 320;
@@ -55,35 +62,33 @@ class TextTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         PinTestFonts();
-        started = StartGlTestContext(gl, Width, Height) &&
-                  CreateFontFactory(FontWrapperVersion, &factory) == StatusOk &&
-                  CreateFontWrapper(factory, nullptr, L"Courier", &courier) == StatusOk &&
-                  CreateFontWrapper(factory, nullptr, L"Arial", &arial) == StatusOk;
+        started =
+            StartTestSurface(Width, Height) &&
+            CreateFontFactory(FontWrapperVersion, &factory) == StatusOk &&
+            CreateFontWrapper(factory, TestSurfaceDevice(), L"Courier", &courier) == StatusOk &&
+            CreateFontWrapper(factory, TestSurfaceDevice(), L"Arial", &arial) == StatusOk;
     }
     static void TearDownTestSuite() {
         ReleaseFontFactory(factory);
         ReleaseFontWrapper(arial);
         ReleaseFontWrapper(courier);
-        StopGlTestContext(gl);
+        StopTestSurface();
     }
-    void SetUp() override { ASSERT_TRUE(started) << "no GL context or no fonts"; }
+    void SetUp() override { ASSERT_TRUE(started) << "no device or no fonts"; }
 
     // Clears to black, draws one text in white and returns what it lit.
     static LitArea Draw(FontWrapper* font, const wchar_t* text, float x, float y) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawString(font, nullptr, text, 10.0f, x, y, 0xFFFFFFFF, 0);
-        return FindLit(ReadFramebuffer(gl));
+        ClearTestSurface();
+        DrawString(font, TestSurfaceContext(), text, 10.0f, x, y, 0xFFFFFFFF, 0);
+        return FindLit(ReadTestSurface());
     }
 
-    static GlTestContext gl;
     static bool started;
     static FontFactory* factory;
     static FontWrapper* courier;
     static FontWrapper* arial;
 };
 
-GlTestContext TextTest::gl;
 bool TextTest::started = false;
 FontFactory* TextTest::factory = nullptr;
 FontWrapper* TextTest::courier = nullptr;
@@ -125,7 +130,10 @@ TEST_F(TextTest, CourierIsFixedPitchAndArialProportional) {
     EXPECT_GT(arialWide - arialNarrow, 30);
 }
 
-// The text blends into the frame and leaves the caller's switches as they were.
+#ifndef _WIN32
+// The text blends into the frame and leaves the caller's switches as they were: GL's switches,
+// read back from the context (Direct3D's states are objects the wrapper binds and puts back,
+// with no switches to read).
 TEST_F(TextTest, BlendsIntoTheFrameAndKeepsTheCallersStates) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -143,6 +151,7 @@ TEST_F(TextTest, BlendsIntoTheFrameAndKeepsTheCallersStates) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
 }
+#endif
 
 // Characters without a glyph of their own still show a shape; a text longer than the
 // wrapper's storage is cut instead of overrunning it.

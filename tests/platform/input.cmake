@@ -13,6 +13,7 @@ velmora_test(NAME gamepad_hotplug_tests LABEL platform
 # Under its own Xvfb: keys and mouse through the X test extension.
 velmora_test(NAME raw_input_x11_tests LABEL platform
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/raw_input_x11_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/raw_input_window.cpp
   LIBS velmora_e2e_harness PkgConfig::SDL2)
 # A controller mapping file in the working folder, and files of that name that are none.
 velmora_test(NAME controller_mapping_tests LABEL platform

@@ -11,6 +11,7 @@
 
 #include "e2e/e2e_harness.h"
 #include "platform/raw_input.h"
+#include "platform/raw_input_window.h"
 #include "platform/sdl_gl/sdl_video.h"
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
@@ -18,25 +19,6 @@
 
 namespace {
 constexpr uint32_t HeaderSize = sizeof(RawInputHeader);
-constexpr uint32_t KeyDown = WindowMessageKeyDown;
-constexpr uint32_t KeyUp = WindowMessageKeyUp;
-constexpr uint32_t SysDown = WindowMessageSysKeyDown;
-constexpr uint32_t SysUp = WindowMessageSysKeyUp;
-
-struct KeyReport {
-    uint16_t virtualKey;
-    uint32_t message;
-};
-bool operator==(const KeyReport& a, const KeyReport& b) {
-    return a.virtualKey == b.virtualKey && a.message == b.message;
-}
-void PrintTo(const KeyReport& r, std::ostream* out) {
-    *out << std::hex << "{0x" << r.virtualKey << ", 0x" << r.message << "}";
-}
-
-intptr_t TestWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return DefaultWindowProcedure(window, message, wParam, lParam);
-}
 
 class X11RawInput : public ::testing::Test {
   protected:
@@ -45,24 +27,8 @@ class X11RawInput : public ::testing::Test {
         setenv("DISPLAY", DisplayName(Server).c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(EnsureSdlVideo()) << SDL_GetError();
-        WindowClassDesc windowClass;
-        windowClass.name = L"InputTestClass";
-        windowClass.procedure = TestWindowProc;
-        ASSERT_TRUE(RegisterWindowClass(windowClass));
-        WindowDesc desc;
-        desc.className = L"InputTestClass";
-        desc.title = L"Input test";
-        desc.x = 50;
-        desc.y = 50;
-        desc.width = 320;
-        desc.height = 240;
-        Window = CreatePlatformWindow(desc);
+        Window = OpenRawInputWindow();
         ASSERT_NE(Window, nullptr) << SDL_GetError();
-        ShowPlatformWindow(Window, ShowCommandNormal);
-        const RawInputDevice devices[2] = {
-            {RawUsagePageGenericDesktop, RawUsageMouse, RawDeviceNoLegacy, Window},
-            {RawUsagePageGenericDesktop, RawUsageKeyboard, 0, Window}};
-        ASSERT_TRUE(RegisterRawDevices(devices, 2, sizeof(RawInputDevice)));
         // Without a window manager the window takes the focus by itself once it is mapped.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (SDL_GetKeyboardFocus() != SdlWindowOf(Window) &&

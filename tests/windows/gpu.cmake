@@ -25,3 +25,15 @@ velmora_test(NAME gpu_device LABEL gpu
 # one case is left out until it does.
 set_property(TEST gpu_device APPEND PROPERTY ENVIRONMENT "VELMORA_TEST_SCREEN=1600x900"
              "GTEST_FILTER=-GraphicsDevice.PresentWithIntervalOneWaitsForEachRefreshWithoutSwapControl")
+# Text on the program's device: GDI's glyphs, the wrapper's placement, colour and clipping.
+velmora_test(NAME text_gpu LABEL gpu
+  SOURCES ${VELMORA_GPU_TEST_DIR}/text_test.cpp ${CMAKE_CURRENT_LIST_DIR}/d3d_test_surface.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_paths_wine.cpp ${VELMORA_GPU_TEST_DIR}/test_window.cpp
+  LIBS fake_message_box)
+set_property(TEST text_gpu APPEND PROPERTY ENVIRONMENT "VELMORA_TEST_SCREEN=800x600")
+# Shader programs from source files on the program's device, with the same statuses and boxes.
+velmora_test(NAME shader_programs_gpu LABEL gpu
+  SOURCES ${VELMORA_GPU_TEST_DIR}/shader_programs_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/d3d_test_surface.cpp ${VELMORA_GPU_TEST_DIR}/test_window.cpp
+  LIBS fake_message_box)
+set_property(TEST shader_programs_gpu APPEND PROPERTY ENVIRONMENT "VELMORA_TEST_SCREEN=800x600")

@@ -9,6 +9,11 @@ if(VELMORA_WINDOWS_EXE)
   velmora_test(NAME windows_frame_e2e LABEL wine
     SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/frame_test.cpp
     LIBS velmora_e2e_harness)
+  # Keys typed on a German and a US layout light their caps.
+  velmora_test(NAME windows_keyboard_e2e LABEL wine
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_keyboard_test.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e/hud_points.cpp
+    LIBS velmora_e2e_harness)
   # The kept tour journal replayed by both builds.
   velmora_test(NAME windows_journal_e2e LABEL wine
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_parity_test.cpp
@@ -19,6 +24,7 @@ if(VELMORA_WINDOWS_EXE)
   add_test(NAME wine_prefix COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine)
   set_tests_properties(wine_prefix PROPERTIES LABELS wine FIXTURES_SETUP wine_prefix
                        ENVIRONMENT "VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-  set_tests_properties(windows_e2e windows_frame_e2e windows_journal_e2e PROPERTIES FIXTURES_REQUIRED wine_prefix
+  set_tests_properties(windows_e2e windows_frame_e2e windows_journal_e2e windows_keyboard_e2e
+  PROPERTIES FIXTURES_REQUIRED wine_prefix
     ENVIRONMENT "VELMORA_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/windows;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY=${VELMORA_WINDOWS_EXE};VELMORA_LAUNCHER=${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine;VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
 endif()
