@@ -1,8 +1,9 @@
 // The program's frame side by side with the floor (bench/floor_window.cpp: a bare SDL2 +
-// OpenGL 4.5 window that clears and swaps), on one private Xvfb at 1600 x 900, in interleaved
-// rounds; prints each run's figures, then medians and ratios. Every run is a process of its
-// own with bench/frame_probe.cpp preloaded, which counts frames and allocations and ends the
-// run. The runs of a round:
+// OpenGL 4.5 window that clears and swaps), on one private Xvfb at 1600 x 900, in bracketed
+// rounds (each run between two runs of its floor); prints each run's figures, then the median
+// and spread of the per-round ratios. Every run is a process of its own with
+// bench/frame_probe.cpp preloaded, which counts frames and allocations and ends the run. The
+// runs of a round, each followed by its floor (the paced ones by the paced floor):
 //   velmora, VSync off          whole frame rate, allocations per frame, start-up
 //   floor, unpaced              floor rate, allocations, start-up
 //   device clear and present    the program's own BeginFrame and present, nothing drawn
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], "--frame", 7) == 0) {
         return RunProgramFrame(argv[1]);
     }
-    int rounds = 3;
+    int rounds = 10;
     double pacedSeconds = 30.0;
     std::string baseline; // another build's folder, whose program runs in the same rounds
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -192,120 +193,176 @@ int main(int argc, char** argv) {
                              FastSeconds});
         cases.push_back(Case{"base_velmora_60", {baseline + "/velmora"}, &paced, pacedMeasure});
     }
-    std::map<std::string, std::vector<Figures>> results;
+    // Bracketed rounds: every run of the program stands between two runs of its floor (the
+    // unpaced floor, or the floor paced at 60 Hz for the paced runs), and each figure is taken
+    // as a ratio to the mean of those two neighbours, so a change of the machine's load across
+    // a round moves the ratio far less than it moves the figures themselves.
+    struct Bracketed {
+        Figures before;
+        Figures run;
+        Figures after;
+    };
+    std::map<std::string, std::vector<Bracketed>> results;
+    auto runCase = [&](int round, const Case& c) {
+        Figures f = Run(c.argv, *c.dir, display, c.seconds);
+        // Processor time per frame, all threads: far steadier than the rate on a machine
+        // that other work shares.
+        if (f.count("fps") && f.at("fps") > 0.0) {
+            f["cpu_ms_per_frame"] = f.at("cpu_percent") * 10.0 / f.at("fps");
+            f["frame_ms"] = 1000.0 / f.at("fps");
+        }
+        std::printf("round %d %-20s fps %8.1f  cpu %6.1f%% (%6.3f ms/frame)  rss %7.1f MiB  "
+                    "start %6.1f ms  allocs/frame %6.2f (own %.2f)\n",
+                    round, c.name, f.count("fps") ? f.at("fps") : 0.0,
+                    f.count("cpu_percent") ? f.at("cpu_percent") : 0.0,
+                    f.count("cpu_ms_per_frame") ? f.at("cpu_ms_per_frame") : 0.0,
+                    f.count("rss_kib") ? f.at("rss_kib") / 1024.0 : 0.0,
+                    f.count("startup_ms") ? f.at("startup_ms") : 0.0,
+                    f.count("allocs_per_frame") ? f.at("allocs_per_frame") : 0.0,
+                    f.count("own_allocs_per_frame") ? f.at("own_allocs_per_frame") : 0.0);
+        std::fflush(stdout);
+        return f;
+    };
+    const Case& floorCase = cases[1];
+    const Case& pacedFloorCase = *std::find_if(cases.begin(), cases.end(), [](const Case& c) {
+        return std::strcmp(c.name, "floor_60") == 0;
+    });
     for (int round = 1; round <= rounds; ++round) {
+        std::map<const Case*, Figures> lastFloor;
         for (const Case& c : cases) {
-            Figures f = Run(c.argv, *c.dir, display, c.seconds);
-            // Processor time per frame, all threads: far steadier than the rate on a machine
-            // that other work shares.
-            if (f.count("fps") && f.at("fps") > 0.0) {
-                f["cpu_ms_per_frame"] = f.at("cpu_percent") * 10.0 / f.at("fps");
-                f["frame_ms"] = 1000.0 / f.at("fps");
+            if (&c == &floorCase || &c == &pacedFloorCase) {
+                continue;
             }
-            std::printf("round %d %-20s fps %8.1f  cpu %6.1f%% (%6.3f ms/frame)  rss %7.1f MiB  "
-                        "start %6.1f ms  allocs/frame %6.2f (own %.2f)\n",
-                        round, c.name, f.count("fps") ? f.at("fps") : 0.0,
-                        f.count("cpu_percent") ? f.at("cpu_percent") : 0.0,
-                        f.count("cpu_ms_per_frame") ? f.at("cpu_ms_per_frame") : 0.0,
-                        f.count("rss_kib") ? f.at("rss_kib") / 1024.0 : 0.0,
-                        f.count("startup_ms") ? f.at("startup_ms") : 0.0,
-                        f.count("allocs_per_frame") ? f.at("allocs_per_frame") : 0.0,
-                        f.count("own_allocs_per_frame") ? f.at("own_allocs_per_frame") : 0.0);
-            std::fflush(stdout);
-            results[c.name].push_back(f);
+            // The paced program runs are bracketed by the paced floor.
+            const Case& bracket = c.dir == &paced ? pacedFloorCase : floorCase;
+            if (!lastFloor.count(&bracket)) {
+                lastFloor[&bracket] = runCase(round, bracket);
+            }
+            Bracketed b;
+            b.before = lastFloor[&bracket];
+            b.run = runCase(round, c);
+            b.after = runCase(round, bracket);
+            lastFloor[&bracket] = b.after;
+            results[c.name].push_back(b);
         }
     }
     StopXvfb(server);
 
-    auto median = [&](const char* name, const char* key) {
+    // A figure of a bracketed run and the mean of its two floors; absent figures read 0.
+    auto value = [](const Figures& f, const char* key) { return f.count(key) ? f.at(key) : 0.0; };
+    auto floorMean = [&](const Bracketed& b, const char* key) {
+        return 0.5 * (value(b.before, key) + value(b.after, key));
+    };
+    // Per-round ratios of a case's figure to its floors' (inverted: floor over it), then their
+    // median and spread.
+    struct Spread {
+        double median = 0.0;
+        double low = 0.0;
+        double high = 0.0;
+        size_t rounds = 0;
+    };
+    auto spreadOf = [](std::vector<double> values) {
+        Spread s;
+        if (values.empty()) {
+            return s;
+        }
+        std::sort(values.begin(), values.end());
+        s.median = Median(values);
+        s.low = values.front();
+        s.high = values.back();
+        s.rounds = values.size();
+        return s;
+    };
+    auto ratios = [&](const std::string& name, const char* key, bool inverted) {
         std::vector<double> values;
-        for (const Figures& f : results[name]) {
-            if (f.count(key)) {
-                values.push_back(f.at(key));
+        for (const Bracketed& b : results[name]) {
+            const double it = value(b.run, key);
+            const double base = floorMean(b, key);
+            if (it > 0.0 && base > 0.0) {
+                values.push_back(inverted ? base / it : it / base);
             }
+        }
+        return spreadOf(values);
+    };
+    auto medianOf = [&](const std::string& name, const char* key) {
+        std::vector<double> values;
+        for (const Bracketed& b : results[name]) {
+            values.push_back(value(b.run, key));
         }
         return Median(values);
     };
-    auto frameMs = [&](const char* name) {
-        const double fps = median(name, "fps");
-        return fps > 0.0 ? 1000.0 / fps : 0.0;
+    auto floorMedianOf = [&](const std::string& name, const char* key) {
+        std::vector<double> values;
+        for (const Bracketed& b : results[name]) {
+            values.push_back(floorMean(b, key));
+        }
+        return Median(values);
     };
-    const double floorFps = median("floor", "fps");
-    const double floorCpu = median("floor", "cpu_ms_per_frame");
-    auto row = [](const char* what, double a, double b, double ratio, const char* goal) {
-        std::printf("%-52s %10.2f %10.2f %8.3f %s\n", what, a, b, ratio, goal);
+    auto row = [](const char* what, double it, double base, const Spread& ratio, const char* goal) {
+        std::printf("%-50s %9.2f %9.2f %7.3f [%5.3f..%5.3f] %s\n", what, it, base, ratio.median,
+                    ratio.low, ratio.high, goal);
     };
     // The figures of one build: its program's runs and its clear-and-present run.
     auto table = [&](const std::string& p) {
         const std::string whole = p + "velmora";
         const std::string clear = p + "clear_present";
         const std::string pacedRun = p + "velmora_60";
-        std::printf("%-52s %10s %10s %8s %s\n", "figure", p.empty() ? "velmora" : "baseline",
-                    "floor", "ratio", "goal");
-        row("whole frame, fps", median(whole.c_str(), "fps"), floorFps,
-            median(whole.c_str(), "fps") / floorFps, ">= 0.75");
-        row("whole frame, processor ms per frame (ratio floor/it)",
-            median(whole.c_str(), "cpu_ms_per_frame"), floorCpu,
-            floorCpu / median(whole.c_str(), "cpu_ms_per_frame"), ">= 0.75");
-        row("clear and present, fps", median(clear.c_str(), "fps"), floorFps,
-            median(clear.c_str(), "fps") / floorFps, ">= 0.95");
+        std::printf("%-50s %9s %9s %7s %15s %s\n", "figure", p.empty() ? "velmora" : "baseline",
+                    "floor", "ratio", "[lowest..highest]", "goal");
+        row("whole frame, fps", medianOf(whole, "fps"), floorMedianOf(whole, "fps"),
+            ratios(whole, "fps", false), ">= 0.75");
+        row("whole frame, processor ms per frame (floor/it)", medianOf(whole, "cpu_ms_per_frame"),
+            floorMedianOf(whole, "cpu_ms_per_frame"), ratios(whole, "cpu_ms_per_frame", true),
+            ">= 0.75");
+        row("clear and present, fps", medianOf(clear, "fps"), floorMedianOf(clear, "fps"),
+            ratios(clear, "fps", false), ">= 0.95");
         row("clear and present, processor ms per frame (floor/it)",
-            median(clear.c_str(), "cpu_ms_per_frame"), floorCpu,
-            floorCpu / median(clear.c_str(), "cpu_ms_per_frame"), ">= 0.95");
-        row("CPU at 60 fps, % of a core", median(pacedRun.c_str(), "cpu_percent"),
-            median("floor_60", "cpu_percent"),
-            median(pacedRun.c_str(), "cpu_percent") / median("floor_60", "cpu_percent"), "<= 1.10");
+            medianOf(clear, "cpu_ms_per_frame"), floorMedianOf(clear, "cpu_ms_per_frame"),
+            ratios(clear, "cpu_ms_per_frame", true), ">= 0.95");
+        row("CPU at 60 fps, % of a core", medianOf(pacedRun, "cpu_percent"),
+            floorMedianOf(pacedRun, "cpu_percent"), ratios(pacedRun, "cpu_percent", false),
+            "<= 1.10");
         row("resident memory at the end of the paced run, MiB",
-            median(pacedRun.c_str(), "rss_kib") / 1024.0, median("floor_60", "rss_kib") / 1024.0,
-            median(pacedRun.c_str(), "rss_kib") / median("floor_60", "rss_kib"), "<= 1.15");
-        std::vector<double> velmoraStart;
-        std::vector<double> floorStart;
-        for (const std::string& name : {whole, pacedRun}) {
-            for (const Figures& f : results[name]) {
-                velmoraStart.push_back(f.count("startup_ms") ? f.at("startup_ms") : 0.0);
-            }
-        }
-        for (const char* name : {"floor", "floor_60"}) {
-            for (const Figures& f : results[name]) {
-                floorStart.push_back(f.count("startup_ms") ? f.at("startup_ms") : 0.0);
-            }
-        }
-        row("start-up to first presented frame, ms", Median(velmoraStart), Median(floorStart),
-            Median(velmoraStart) / Median(floorStart), "<= 1.15");
-        row("heap allocations per steady frame", median(whole.c_str(), "allocs_per_frame"),
-            median("floor", "allocs_per_frame"),
-            median(whole.c_str(), "allocs_per_frame") /
-                std::max(median("floor", "allocs_per_frame"), 1e-9),
+            medianOf(pacedRun, "rss_kib") / 1024.0, floorMedianOf(pacedRun, "rss_kib") / 1024.0,
+            ratios(pacedRun, "rss_kib", false), "<= 1.15");
+        row("start-up to first presented frame, ms", medianOf(whole, "startup_ms"),
+            floorMedianOf(whole, "startup_ms"), ratios(whole, "startup_ms", false), "<= 1.15");
+        row("heap allocations per steady frame", medianOf(whole, "allocs_per_frame"),
+            floorMedianOf(whole, "allocs_per_frame"), ratios(whole, "allocs_per_frame", false),
             "<= 1.00");
-        row("  of which the program's own code", median(whole.c_str(), "own_allocs_per_frame"),
-            median("floor", "own_allocs_per_frame"), 0.0, "0");
+        row("  of which the program's own code", medianOf(whole, "own_allocs_per_frame"),
+            floorMedianOf(whole, "own_allocs_per_frame"), Spread{}, "0");
     };
-    std::printf("\nmedians of %d rounds (1600 x 900, VSync off unless paced)\n", rounds);
+    std::printf("\nratios per bracketed round, median [lowest..highest] of %d rounds "
+                "(1600 x 900, VSync off unless paced)\n",
+                rounds);
     table("");
-    // Costs per frame as medians of the differences within each round.
-    auto costMs = [&](const char* with, const char* without, const char* key) {
-        std::vector<double> costs;
-        const std::vector<Figures>& a = results[with];
-        const std::vector<Figures>& b = results[without];
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            if (a[i].count(key) && b[i].count(key)) {
-                costs.push_back(a[i].at(key) - b[i].at(key));
+    // The overlay's cost per frame (the frame with the overlay drawn twice, less the frame, in
+    // the same round) against what MangoHud adds to the floor (its run less the mean of its
+    // two floors), as a ratio per round.
+    for (const char* key : {"cpu_ms_per_frame", "frame_ms"}) {
+        std::vector<double> overlay;
+        std::vector<double> mangoCost;
+        std::vector<double> perRound;
+        const std::vector<Bracketed>& twice = results["frame_overlay_twice"];
+        const std::vector<Bracketed>& once = results["frame"];
+        const std::vector<Bracketed>& mangoRuns = results["floor_mangohud"];
+        for (size_t i = 0; i < twice.size() && i < once.size(); ++i) {
+            const double cost = value(twice[i].run, key) - value(once[i].run, key);
+            overlay.push_back(cost);
+            if (i < mangoRuns.size()) {
+                const double m = value(mangoRuns[i].run, key) - floorMean(mangoRuns[i], key);
+                mangoCost.push_back(m);
+                if (m > 0.0) {
+                    perRound.push_back(cost / m);
+                }
             }
         }
-        return Median(costs);
-    };
-    for (const char* key : {"cpu_ms_per_frame", "frame_ms"}) {
-        const double overlayMs = costMs("frame_overlay_twice", "frame", key);
-        const double mangoMs = mango ? costMs("floor_mangohud", "floor", key) : 0.0;
         const std::string what = std::string("overlay cost vs MangoHud's, ") +
                                  (key[0] == 'c' ? "processor ms" : "wall ms") + " per frame";
-        row(what.c_str(), overlayMs, mangoMs, mangoMs > 0.0 ? overlayMs / mangoMs : 0.0,
+        row(what.c_str(), Median(overlay), Median(mangoCost), spreadOf(perRound),
             mango ? "<= 1.00" : "(MangoHud not installed)");
     }
-    std::printf("(frame in this process %.3f ms, with the overlay drawn twice %.3f ms; "
-                "floor %.3f ms, under MangoHud %.3f ms)\n",
-                frameMs("frame"), frameMs("frame_overlay_twice"), frameMs("floor"),
-                frameMs("floor_mangohud"));
     if (!baseline.empty()) {
         std::printf("\nthe baseline build %s in the same rounds\n", baseline.c_str());
         table("base_");
