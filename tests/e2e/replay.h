@@ -44,8 +44,9 @@ struct DumpedPicture {
 bool ReadDumpedPicture(const std::string& path, DumpedPicture& picture);
 
 // Records a live session: starts the program with the given config.ini text recording to
-// journal, waits for its loop, runs script (which drives the window through the X test
-// extension), then closes the window; false (with the reason in *problem) when any step fails.
+// journal, waits for its loop's first shown frame, runs script (which drives the window through
+// the X test extension), then closes the window; false (with the reason in *problem) when any step
+// fails.
 bool RecordSession(const XvfbServer& server, const std::string& config, const std::string& journal,
                    const std::function<void(VelmoraProcess&, Window)>& script,
                    std::string* problem);
