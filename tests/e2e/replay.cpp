@@ -108,12 +108,13 @@ bool RecordSession(const XvfbServer& server, const std::string& config, const st
         return Fail(problem, "the program could not be started");
     }
     const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
-    // The script starts once a frame has been shown: input it sends then lands in a later frame,
-    // so every recorded button starts up in the first one, however slowly the program starts.
+    // The script starts after the first status line, once frames have run: input it sends then
+    // lands in a later frame, so every recorded button starts up in the first one, however
+    // slowly the program starts.
     if (window == 0 ||
         WaitForLog(process, "Entering main loop...\n", StartTimeoutMs).find("Entering main loop") ==
             std::string::npos ||
-        !WaitUntilDrawn(server.display, window, StartTimeoutMs)) {
+        !WaitStatusLines(process, 1)) {
         WaitForExit(process, 0);
         return Fail(problem, "the loop never started: " + ReadFile(process.stderrPath));
     }

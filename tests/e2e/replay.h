@@ -43,10 +43,10 @@ struct DumpedPicture {
 // False when the file is missing or not a picture.
 bool ReadDumpedPicture(const std::string& path, DumpedPicture& picture);
 
-// Records a live session: starts the program with the given config.ini text recording to
-// journal, waits for its loop's first shown frame, runs script (which drives the window through
-// the X test extension), then closes the window; false (with the reason in *problem) when any step
-// fails.
+// Records a live session: starts the program with the given config.ini text (which sets
+// Debug=1) recording to journal, waits for its loop's first status line, runs script (which
+// drives the window through the X test extension), then closes the window; false (with the
+// reason in *problem) when any step fails.
 bool RecordSession(const XvfbServer& server, const std::string& config, const std::string& journal,
                    const std::function<void(VelmoraProcess&, Window)>& script,
                    std::string* problem);

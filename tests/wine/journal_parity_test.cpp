@@ -44,10 +44,11 @@ constexpr int InkMargin = 2;
 std::vector<TextLine> TextLines(int width, int height) {
     std::vector<TextLine> lines;
     const OverlayFigures figures{};
+    wchar_t text[TextBufferCapacity] = {};
     // The overlay's five lines, at most "Alloc.: 9999.999 MB".
     for (int i = 0; i < OverlayTextCount; ++i) {
         const TextPosition at =
-            FormatOverlayText(static_cast<OverlayText>(i), figures, width, height);
+            FormatOverlayText(static_cast<OverlayText>(i), figures, width, height, text);
         lines.push_back({at.x, at.y, 19});
     }
     // The mouse's two motion readouts ("%.3f" of the totals), where the frame draws them.
