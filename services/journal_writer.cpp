@@ -1,9 +1,10 @@
 #include "services/journal_writer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <semaphore>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,12 +28,18 @@ struct JournalWriterRecord {
     bool recording = false;
     bool headerPending = true; // the header is still at the start of buffers[0]
 
+    // The hand-over between the loop and the worker. A mutex and two condition variables
+    // rather than semaphores: libstdc++ 12's semaphores can miss a wake-up (GCC bug 98033),
+    // which hung a recording under Wine. The loop reads `busy` without the lock, so a frame
+    // never waits; the lock is only taken to hand a buffer over, and held for no write.
     std::thread worker;
-    std::binary_semaphore work{0};
-    std::binary_semaphore done{0};
+    std::mutex lock;
+    std::condition_variable work; // a buffer is pending, or the worker is to stop
+    std::condition_variable done; // the pending buffer is written
+    bool pending = false;
+    bool stopping = false;
     std::atomic<bool> busy{false};
     std::atomic<bool> failed{false};
-    std::atomic<bool> stopping{false};
     int pendingIndex = 0;
     size_t pendingSize = 0;
 
@@ -40,8 +47,11 @@ struct JournalWriterRecord {
     // stops the worker rather than ending in std::terminate; that journal has no end.
     ~JournalWriterRecord() {
         if (worker.joinable()) {
-            stopping.store(true);
-            work.release();
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                stopping = true;
+            }
+            work.notify_one();
             worker.join();
         }
     }
@@ -55,15 +65,22 @@ bool WriteOut(const uint8_t* data, size_t size) {
 
 void WorkerLoop() {
     for (;;) {
-        Writer.work.acquire();
-        if (Writer.stopping.load()) {
-            return;
+        {
+            std::unique_lock<std::mutex> hold(Writer.lock);
+            Writer.work.wait(hold, [] { return Writer.pending || Writer.stopping; });
+            if (!Writer.pending) {
+                return;
+            }
+            Writer.pending = false;
         }
         if (!WriteOut(Writer.buffers[Writer.pendingIndex].data(), Writer.pendingSize)) {
             Writer.failed.store(true);
         }
-        Writer.busy.store(false);
-        Writer.done.release();
+        {
+            const std::lock_guard<std::mutex> hold(Writer.lock);
+            Writer.busy.store(false);
+        }
+        Writer.done.notify_all();
     }
 }
 
@@ -80,14 +97,16 @@ void HandOver() {
     Writer.active = JournalEncoder{Writer.buffers[Writer.activeIndex].data(), 0, BufferCapacity};
     Writer.framesSinceHandOver = 0;
     Writer.headerPending = false;
-    Writer.work.release();
+    {
+        const std::lock_guard<std::mutex> hold(Writer.lock);
+        Writer.pending = true;
+    }
+    Writer.work.notify_one();
 }
 
 void WaitForWorker() {
-    // A permit left from an earlier write that nobody waited for is taken and the wait goes on.
-    while (Writer.busy.load()) {
-        Writer.done.acquire();
-    }
+    std::unique_lock<std::mutex> hold(Writer.lock);
+    Writer.done.wait(hold, [] { return !Writer.busy.load(); });
 }
 } // namespace
 
@@ -101,7 +120,8 @@ bool StartJournalWriter(const char* path, const uint8_t* config, uint32_t config
     Writer.headerPending = true;
     Writer.busy.store(false);
     Writer.failed.store(false);
-    Writer.stopping.store(false);
+    Writer.pending = false;
+    Writer.stopping = false;
     // Only a file: opening a FIFO would wait for a reader, and the header is filled in by
     // seeking back, which a pipe or device cannot do.
     std::error_code error;
@@ -202,8 +222,11 @@ void FinishJournalWriter() {
         return;
     }
     WaitForWorker();
-    Writer.stopping.store(true);
-    Writer.work.release();
+    {
+        const std::lock_guard<std::mutex> hold(Writer.lock);
+        Writer.stopping = true;
+    }
+    Writer.work.notify_one();
     Writer.worker.join();
     if (Writer.failed.load()) {
         if (Writer.recording) {
