@@ -4,15 +4,21 @@ if(TARGET velmora_e2e_harness)
   add_executable(floor_window ${CMAKE_CURRENT_LIST_DIR}/floor_window.cpp)
   target_link_libraries(floor_window PRIVATE PkgConfig::SDL2 PkgConfig::EPOXY velmora_warnings)
 
+  add_executable(limit_frame ${CMAKE_CURRENT_LIST_DIR}/limit_frame.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/frame_capture.cpp)
+  target_link_libraries(limit_frame PRIVATE PkgConfig::SDL2 PkgConfig::EPOXY velmora_warnings)
+
   add_library(frame_probe SHARED ${CMAKE_CURRENT_LIST_DIR}/frame_probe.cpp)
   target_include_directories(frame_probe PRIVATE ${SDL2_INCLUDE_DIRS})
   target_link_libraries(frame_probe PRIVATE dl velmora_warnings)
 
   add_executable(floor_compare ${CMAKE_CURRENT_LIST_DIR}/floor_compare.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/floor_compare_frame.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/frame_capture_run.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/frame_capture.cpp
                                ${CMAKE_SOURCE_DIR}/tests/gpu/test_window.cpp)
   target_include_directories(floor_compare PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(floor_compare PRIVATE velmora_logic velmora_platform velmora_e2e_harness
-                        velmora_warnings)
-  add_dependencies(floor_compare floor_window frame_probe velmora)
+                        PkgConfig::EPOXY velmora_warnings)
+  add_dependencies(floor_compare floor_window limit_frame frame_probe velmora)
 endif()

@@ -1,17 +1,23 @@
 // The program's frame side by side with the floor (bench/floor_window.cpp: a bare SDL2 +
-// OpenGL 4.5 window that clears and swaps), on one private Xvfb at 1600 x 900, in bracketed
-// rounds (each run between two runs of its floor); prints each run's figures, then the median
-// and spread of the per-round ratios. Every run is a process of its own with
-// bench/frame_probe.cpp preloaded, which counts frames and allocations and ends the run. The
-// runs of a round, each followed by its floor (the paced ones by the paced floor):
+// OpenGL 4.5 window that clears and swaps) and with the limit (bench/limit_frame.cpp: the
+// picture of the program's own steady frame, captured from this build at the start and drawn
+// with the fewest draws; its pixels are compared with the capture's and the result printed),
+// on one private Xvfb at 1600 x 900, in bracketed rounds (each run between two runs of its
+// floor); prints each run's figures, then the median and spread of the per-round ratios. Every
+// run is a process of its own with bench/frame_probe.cpp preloaded, which counts frames and
+// allocations and ends the run. The runs of a round, each followed by its floor (the paced
+// ones by the paced floor):
 //   velmora, VSync off          whole frame rate, allocations per frame, start-up
+//   limit, unpaced              the same figures of the limit program
 //   floor, unpaced              floor rate, allocations, start-up
 //   device clear and present    the program's own BeginFrame and present, nothing drawn
 //   frame, frame + overlay      the program's loop in this process, the second with the
 //                               performance overlay drawn once more: the difference is the
 //                               overlay's cost per frame
 //   floor under MangoHud        what MangoHud adds to the floor's frame
-//   velmora, VSync on; floor paced at 60 Hz    CPU use and resident memory at the end
+//   velmora, VSync on; limit and floor paced at 60 Hz    CPU use and resident memory at the end
+// Against the limit, each figure is taken per round as the program's ratio to its floors over
+// the limit's ratio to its floors.
 //   floor_compare [--rounds N] [--seconds S]   (S: length of the paced runs, default 30)
 #include <algorithm>
 #include <cstdio>
@@ -23,12 +29,16 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "paced_swap.h"
 
 // The program's loop in this process (bench/floor_compare_frame.cpp).
 int RunProgramFrame(const char* mode);
+// One steady frame of the program recorded as its draws (bench/frame_capture_run.cpp).
+int CaptureSteadyFrame(const char* path);
 
 namespace {
 constexpr int Width = 1600;
@@ -37,12 +47,6 @@ constexpr double FastSeconds = 5.0;
 constexpr double Warmup = 2.0;
 
 using Figures = std::map<std::string, double>;
-
-uint64_t MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-}
 
 std::string SelfDirectory() {
     char path[4096] = {};
@@ -69,27 +73,25 @@ Figures ParseReport(const std::string& text) {
     return figures;
 }
 
-// Runs argv in workDir with the probe preloaded; the probe's figures, empty on failure.
-Figures Run(const std::vector<std::string>& argv, const std::string& workDir,
-            const std::string& display, double seconds) {
-    const std::string report = workDir + "/probe.txt";
-    unlink(report.c_str());
-    const std::string probe = SelfDirectory() + "/libframe_probe.so";
-    const uint64_t t0 = MonotonicNs();
+// Starts argv in workDir on the display, with the given environment added. Its standard
+// output goes to `output` (the run log when empty), its standard error to the run log.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir,
+            const std::string& display, const std::string& output,
+            const std::vector<std::pair<std::string, std::string>>& environment) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(workDir.c_str()) != 0) {
             _exit(126);
         }
         const int quiet = open((workDir + "/run.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(quiet, STDOUT_FILENO);
+        const int out =
+            output.empty() ? quiet : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         setenv("DISPLAY", display.c_str(), 1);
-        setenv("LD_PRELOAD", probe.c_str(), 1);
-        setenv("VELMORA_PROBE_REPORT", report.c_str(), 1);
-        setenv("VELMORA_PROBE_T0", std::to_string(t0).c_str(), 1);
-        setenv("VELMORA_PROBE_WARMUP", std::to_string(Warmup).c_str(), 1);
-        setenv("VELMORA_PROBE_SECONDS", std::to_string(seconds).c_str(), 1);
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         std::vector<char*> args;
         for (const std::string& arg : argv) {
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -98,18 +100,47 @@ Figures Run(const std::vector<std::string>& argv, const std::string& workDir,
         execv(args[0], args.data());
         _exit(127);
     }
-    // The probe ends the run; a run that hangs is ended after twice its time.
-    const uint64_t deadline = t0 + static_cast<uint64_t>((seconds + Warmup) * 2e9) + 20000000000ull;
+    return pid;
+}
+
+// Waits for the child until the deadline, then ends it; its exit code, or -1 when it did not
+// end by itself.
+int WaitUntil(pid_t pid, uint64_t deadline) {
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (MonotonicNs() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            break;
+            return -1;
         }
         SleepMs(50);
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs argv in workDir with the probe preloaded; the probe's figures, empty on failure.
+Figures Run(const std::vector<std::string>& argv, const std::string& workDir,
+            const std::string& display, double seconds) {
+    const std::string report = workDir + "/probe.txt";
+    unlink(report.c_str());
+    const uint64_t t0 = MonotonicNs();
+    const pid_t pid = Spawn(argv, workDir, display, "",
+                            {{"LD_PRELOAD", SelfDirectory() + "/libframe_probe.so"},
+                             {"VELMORA_PROBE_REPORT", report},
+                             {"VELMORA_PROBE_T0", std::to_string(t0)},
+                             {"VELMORA_PROBE_WARMUP", std::to_string(Warmup)},
+                             {"VELMORA_PROBE_SECONDS", std::to_string(seconds)}});
+    // The probe ends the run; a run that hangs is ended after twice its time.
+    WaitUntil(pid, t0 + static_cast<uint64_t>((seconds + Warmup) * 2e9) + 20000000000ull);
     return ParseReport(ReadFile(report));
+}
+
+// Runs argv in workDir without the probe until it ends (at most `seconds`), its standard
+// output to `output`; its exit code, or -1 when it did not end by itself.
+int RunToEnd(const std::vector<std::string>& argv, const std::string& workDir,
+             const std::string& display, double seconds, const std::string& output) {
+    const pid_t pid = Spawn(argv, workDir, display, output, {});
+    return WaitUntil(pid, MonotonicNs() + static_cast<uint64_t>(seconds * 1e9));
 }
 
 std::string Config(bool vsync) {
@@ -136,6 +167,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], "--frame", 7) == 0) {
         return RunProgramFrame(argv[1]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "--capture") == 0) {
+        return CaptureSteadyFrame(argv[2]);
+    }
     int rounds = 10;
     double pacedSeconds = 30.0;
     std::string baseline; // another build's folder, whose program runs in the same rounds
@@ -158,6 +192,24 @@ int main(int argc, char** argv) {
     const std::string paced = MakeWorkDir(Config(true));
     const std::string self = SelfDirectory() + "/floor_compare";
     const std::string floor = SelfDirectory() + "/floor_window";
+    const std::string limit = SelfDirectory() + "/limit_frame";
+    // The limit draws this build's own steady frame, captured first and checked pixel by pixel.
+    const std::string capture = fast + "/frame.cap";
+    if (RunToEnd({self, "--capture", capture}, fast, display, 600.0, fast + "/capture.txt") != 0) {
+        std::fprintf(stderr, "the steady frame could not be captured (see %s/run.log)\n",
+                     fast.c_str());
+        StopXvfb(server);
+        return 1;
+    }
+    std::printf("%s", ReadFile(fast + "/capture.txt").c_str());
+    const int checked =
+        RunToEnd({limit, capture, "--check"}, fast, display, 120.0, fast + "/check.txt");
+    std::printf("%s", ReadFile(fast + "/check.txt").c_str());
+    if (checked != 0) {
+        std::printf("the limit program does not draw the program's picture: its figures are not "
+                    "a limit for this frame\n");
+    }
+    std::fflush(stdout);
     const std::string velmora = SelfDirectory() + "/../velmora";
     const std::string w = std::to_string(Width);
     const std::string h = std::to_string(Height);
@@ -173,14 +225,16 @@ int main(int argc, char** argv) {
     std::vector<Case> cases = {
         {"velmora", {velmora}, &fast, FastSeconds},
         {"floor", {floor, w, h}, &fast, FastSeconds},
+        {"limit", {limit, capture}, &fast, FastSeconds},
         {"clear_present", {self, "--clear-present"}, &fast, FastSeconds},
         {"frame", {self, "--frame"}, &fast, FastSeconds},
         {"frame_overlay_twice", {self, "--frame-overlay-twice"}, &fast, FastSeconds},
         {"velmora_60", {velmora}, &paced, pacedMeasure},
         {"floor_60", {floor, w, h, "60"}, &fast, pacedMeasure},
+        {"limit_60", {limit, capture, "60"}, &paced, pacedMeasure},
     };
     if (mango) {
-        cases.insert(cases.begin() + 5, Case{"floor_mangohud",
+        cases.insert(cases.begin() + 6, Case{"floor_mangohud",
                                              {"/usr/bin/mangohud", "--dlsym", floor, w, h},
                                              &fast,
                                              FastSeconds});
@@ -337,6 +391,45 @@ int main(int argc, char** argv) {
                 "(1600 x 900, VSync off unless paced)\n",
                 rounds);
     table("");
+    // Against the limit program: per round, the program's ratio to its floors over the limit's
+    // ratio to its floors (inverted: the limit's over the program's).
+    auto versus = [&](const std::string& name, const std::string& limitName, const char* key,
+                      bool inverted) {
+        std::vector<double> values;
+        const std::vector<Bracketed>& runs = results[name];
+        const std::vector<Bracketed>& limits = results[limitName];
+        for (size_t i = 0; i < runs.size() && i < limits.size(); ++i) {
+            const double it = value(runs[i].run, key);
+            const double itFloor = floorMean(runs[i], key);
+            const double bound = value(limits[i].run, key);
+            const double boundFloor = floorMean(limits[i], key);
+            if (it > 0.0 && itFloor > 0.0 && bound > 0.0 && boundFloor > 0.0) {
+                const double ratio = (it / itFloor) / (bound / boundFloor);
+                values.push_back(inverted ? 1.0 / ratio : ratio);
+            }
+        }
+        return spreadOf(values);
+    };
+    std::printf(
+        "\nagainst the limit program, per round (program / floors) over (limit / floors)\n");
+    std::printf("%-50s %9s %9s %7s %15s %s\n", "figure", "velmora", "limit", "ratio",
+                "[lowest..highest]", "goal");
+    row("whole frame, fps", medianOf("velmora", "fps"), medianOf("limit", "fps"),
+        versus("velmora", "limit", "fps", false), ">= 0.95");
+    row("whole frame, processor ms per frame (limit/it)", medianOf("velmora", "cpu_ms_per_frame"),
+        medianOf("limit", "cpu_ms_per_frame"), versus("velmora", "limit", "cpu_ms_per_frame", true),
+        "");
+    row("CPU at 60 fps, % of a core", medianOf("velmora_60", "cpu_percent"),
+        medianOf("limit_60", "cpu_percent"), versus("velmora_60", "limit_60", "cpu_percent", false),
+        "<= 1.05");
+    row("resident memory at the end of the paced run, MiB",
+        medianOf("velmora_60", "rss_kib") / 1024.0, medianOf("limit_60", "rss_kib") / 1024.0,
+        versus("velmora_60", "limit_60", "rss_kib", false), "<= 1.05");
+    row("start-up to first presented frame, ms", medianOf("velmora", "startup_ms"),
+        medianOf("limit", "startup_ms"), versus("velmora", "limit", "startup_ms", false),
+        "<= 1.10");
+    row("heap allocations per steady frame", medianOf("velmora", "allocs_per_frame"),
+        medianOf("limit", "allocs_per_frame"), Spread{}, "");
     // The overlay's cost per frame (the frame with the overlay drawn twice, less the frame, in
     // the same round) against what MangoHud adds to the floor (its run less the mean of its
     // two floors), as a ratio per round.
@@ -361,7 +454,7 @@ int main(int argc, char** argv) {
         const std::string what = std::string("overlay cost vs MangoHud's, ") +
                                  (key[0] == 'c' ? "processor ms" : "wall ms") + " per frame";
         row(what.c_str(), Median(overlay), Median(mangoCost), spreadOf(perRound),
-            mango ? "<= 1.00" : "(MangoHud not installed)");
+            mango ? "<= 0.50" : "(MangoHud not installed)");
     }
     if (!baseline.empty()) {
         std::printf("\nthe baseline build %s in the same rounds\n", baseline.c_str());

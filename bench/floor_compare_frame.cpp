@@ -42,20 +42,34 @@ void DrawSecondOverlay() {
 
 } // namespace
 
-// Runs the program's start-up stages and its loop until the probe ends the process: mode
-// "--clear-present" (BeginFrame and present only), "--frame" (the whole frame) or
-// "--frame-overlay-twice" (the whole frame with the overlay drawn a second time).
-int RunProgramFrame(const char* modeText) {
-    const std::string mode = modeText;
+// The program's start-up stages, as its entry runs them, in a window of the measured size.
+bool StartProgramInProcess() {
     if (!ShowTestMainWindow(Width, Height) || EnumerateHardware() < 0 || InitializeD3D11() < 0 ||
         InitializeInput() < 0 || LoadShaders() < 0 || LoadFonts() < 0 ||
         LoadStartingGraphics() < 0 || LoadPhysics() < 0) {
-        return 1;
+        return false;
     }
     StartCamera();
     SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     FocusTracking = true;
     GameState = Running;
+    return true;
+}
+
+// One turn of the program's loop: its messages, then its frame.
+void RunProgramFrameOnce(void (*afterRender)()) {
+    DrainMessages();
+    RunFrame(afterRender);
+}
+
+// Runs the program's start-up stages and its loop until the probe ends the process: mode
+// "--clear-present" (BeginFrame and present only), "--frame" (the whole frame) or
+// "--frame-overlay-twice" (the whole frame with the overlay drawn a second time).
+int RunProgramFrame(const char* modeText) {
+    const std::string mode = modeText;
+    if (!StartProgramInProcess()) {
+        return 1;
+    }
     const bool clearOnly = mode == "--clear-present";
     const bool overlayTwice = mode == "--frame-overlay-twice";
     for (;;) {

@@ -6,27 +6,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
-namespace {
-uint64_t MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
-void SleepToNextBeat(uint64_t origin, uint64_t period) {
-    const uint64_t beat = (MonotonicNs() - origin) / period + 1;
-    const uint64_t deadline = origin + beat * period;
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(deadline / 1000000000ull);
-    until.tv_nsec = static_cast<long>(deadline % 1000000000ull);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-}
-} // namespace
+#include "paced_swap.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
