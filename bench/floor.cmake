@@ -21,4 +21,10 @@ if(TARGET velmora_e2e_harness)
   target_link_libraries(floor_compare PRIVATE velmora_logic velmora_platform velmora_e2e_harness
                         PkgConfig::EPOXY velmora_warnings)
   add_dependencies(floor_compare floor_window limit_frame frame_probe velmora)
+  # The limit program must draw the program's own picture: a frame captured from this build,
+  # drawn again, must match it pixel for pixel.
+  if(VELMORA_TESTS)
+    add_test(NAME limit_frame_matches_program COMMAND floor_compare --limit-check)
+    set_tests_properties(limit_frame_matches_program PROPERTIES LABELS gpu)
+  endif()
 endif()

@@ -19,6 +19,7 @@
 // Against the limit, each figure is taken per round as the program's ratio to its floors over
 // the limit's ratio to its floors.
 //   floor_compare [--rounds N] [--seconds S]   (S: length of the paced runs, default 30)
+//   floor_compare --limit-check    only captures the frame and checks the limit against it
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--capture") == 0) {
         return CaptureSteadyFrame(argv[2]);
     }
+    const bool limitCheckOnly = argc == 2 && std::strcmp(argv[1], "--limit-check") == 0;
     int rounds = 10;
     double pacedSeconds = 30.0;
     std::string baseline; // another build's folder, whose program runs in the same rounds
@@ -210,6 +212,10 @@ int main(int argc, char** argv) {
                     "a limit for this frame\n");
     }
     std::fflush(stdout);
+    if (limitCheckOnly) {
+        StopXvfb(server);
+        return checked == 0 ? 0 : 1;
+    }
     const std::string velmora = SelfDirectory() + "/../velmora";
     const std::string w = std::to_string(Width);
     const std::string h = std::to_string(Height);
