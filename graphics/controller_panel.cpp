@@ -56,9 +56,13 @@ void DrawControllerPanel(float x, float y) {
                      InactiveGrey);
     UseBlendingFor(context, InactiveGrey.w);
     GpuDrawIndexed(context, SilhouetteIndexCount, SilhouetteStartIndex, 0);
-    for (const ControllerElement& element : ControllerLayout) {
-        DrawPanelElement(element.element, ButtonStateColor(slot.records[element.button]));
+    HudElement elements[ControllerElementCount];
+    Float4 tints[ControllerElementCount];
+    for (size_t i = 0; i < ControllerElementCount; ++i) {
+        elements[i] = ControllerLayout[i].element;
+        tints[i] = ButtonStateColor(slot.records[ControllerLayout[i].button]);
     }
+    DrawPanelElements(elements, tints, ControllerElementCount);
     DrawStickDisc(StickWellRadius, StickDiscCentre(x, y, LeftStickX, 0.0f, 0.0f), InactiveGrey);
     DrawStickDisc(StickWellRadius, StickDiscCentre(x, y, RightStickX, 0.0f, 0.0f), InactiveGrey);
     DrawStickDisc(StickKnobRadius,

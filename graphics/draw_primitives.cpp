@@ -12,12 +12,14 @@ namespace {
 constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
 } // namespace
 
-void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes) {
+bool WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes) {
     void* mapped = nullptr;
-    if (MapGpuBufferDiscard(context, buffer, &mapped) >= 0) {
-        std::memcpy(mapped, data, bytes);
-        UnmapGpuBuffer(context, buffer);
+    if (MapGpuBufferDiscard(context, buffer, &mapped) < 0) {
+        return false;
     }
+    std::memcpy(mapped, data, bytes);
+    UnmapGpuBuffer(context, buffer);
+    return true;
 }
 
 Status SetDrawConstants(const Matrix4& world, const Matrix4& view, const Matrix4& projection,

@@ -8,8 +8,8 @@
 #include "platform/status.h"
 
 // Writes bytes to the start of buffer through discard mapping; when the mapping fails the
-// copy is skipped and the buffer keeps its old content.
-void WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes);
+// copy is skipped and the buffer keeps its old content. True when the bytes were copied.
+bool WriteDiscard(GpuContext* context, GpuBuffer* buffer, const void* data, size_t bytes);
 
 // Writes one DrawConstants (the three matrices transposed, then the tint). Returns the
 // mapping's status; nothing is written when it fails.

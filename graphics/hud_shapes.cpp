@@ -1,6 +1,8 @@
 #include "graphics/hud_shapes.h"
 #include "graphics/blending.h"
 
+#include <algorithm>
+
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/graphics_context.h"
@@ -74,4 +76,58 @@ void DrawPanelElement(const HudElement& element, Float4 tint) {
     // The shape set's vertices are opaque white: the tint decides.
     UseBlendingFor(context, tint.w);
     GpuDrawIndexed(context, UnitQuadIndexCount, UnitQuadStartIndex, 0);
+}
+
+namespace {
+// Elements a draw of DrawPanelElements holds: four vertices and six indices each.
+constexpr size_t ElementsPerDraw =
+    std::min(DrawVertexCapacity / 4, DrawIndexCapacity / UnitQuadIndexCount);
+
+// p x M for a point at z = 0 with w = 1, summed in the order the vertex stage's product runs.
+Float3 Place(const Float3& p, const Matrix4& m) {
+    return Float3{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+                  p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+                  p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+}
+} // namespace
+
+void DrawPanelElements(const HudElement* elements, const Float4* tints, size_t count) {
+    GpuContext* context = GraphicsContext.context;
+    const Matrix4 panel = SceneMatrices.objectWorld;
+    constexpr Float4 NoTint{1.0f, 1.0f, 1.0f, 1.0f};
+    for (size_t first = 0; first < count; first += ElementsPerDraw) {
+        const size_t n = std::min(ElementsPerDraw, count - first);
+        ColorVertex vertices[ElementsPerDraw * 4];
+        uint32_t indices[ElementsPerDraw * UnitQuadIndexCount];
+        float alpha = 1.0f;
+        for (size_t e = 0; e < n; ++e) {
+            const Matrix4 world = ElementWorld(elements[first + e], panel);
+            const Float4 tint = tints[first + e];
+            for (size_t v = 0; v < 4; ++v) {
+                const ColorVertex& corner = HudShapeSet.vertices[v];
+                vertices[e * 4 + v] =
+                    ColorVertex{Place(corner.position, world),
+                                Float4{corner.color.x * tint.x, corner.color.y * tint.y,
+                                       corner.color.z * tint.z, corner.color.w * tint.w}};
+                alpha = std::min(alpha, corner.color.w * tint.w);
+            }
+            for (size_t i = 0; i < UnitQuadIndexCount; ++i) {
+                indices[e * UnitQuadIndexCount + i] =
+                    HudShapeSet.indices[UnitQuadStartIndex + i] + static_cast<uint32_t>(e * 4);
+            }
+        }
+        // A batch whose geometry did not reach the buffers is not drawn: its draw would read
+        // indices and vertices that nothing wrote there.
+        const bool vertexCopied =
+            WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, n * 4 * sizeof(ColorVertex));
+        const bool indexCopied = WriteDiscard(context, DrawBuffers.indexBuffer, indices,
+                                              n * UnitQuadIndexCount * sizeof(uint32_t));
+        if (!vertexCopied || !indexCopied) {
+            continue;
+        }
+        SetDrawConstants(MatrixIdentity(), SceneMatrices.screenView, SceneMatrices.screenProjection,
+                         context, DrawBuffers.constantBuffer, NoTint);
+        UseBlendingFor(context, alpha);
+        GpuDrawIndexed(context, static_cast<uint32_t>(n * UnitQuadIndexCount), 0, 0);
+    }
 }

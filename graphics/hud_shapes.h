@@ -60,3 +60,12 @@ void BeginPanel(float x, float y);
 // One element of the panel begun last: the unit quad under the element's world matrix,
 // tinted. A failed constant upload still draws.
 void DrawPanelElement(const HudElement& element, Float4 tint);
+// The elements of the panel begun last, as DrawPanelElement draws them one by one, in one
+// upload and draw (a few when they outgrow the draw buffers). The unit quads are placed on the
+// CPU and drawn under an identity world: their corners lie at 0 and +-0.5 of the element's
+// scale, so every product of the placement is exact and the sums round as the vertex stage
+// rounds them, and the picture is the same to the bit. The tint becomes the vertex colour.
+// Leaves the draw buffers holding the elements, not the shape set. A batch whose vertices or
+// indices cannot be copied is skipped (its draw would read what nothing wrote); with a failed
+// constant upload it is drawn under the constants last written.
+void DrawPanelElements(const HudElement* elements, const Float4* tints, size_t count);

@@ -77,9 +77,13 @@ constinit const std::array<KeyCap, KeyboardCapCount> KeyboardLayout = BuildKeybo
 
 void DrawKeyboardPanel(float x, float y) {
     BeginPanel(x, y);
-    for (const KeyCap& cap : KeyboardLayout) {
-        const Float4 tint =
+    HudElement elements[KeyboardCapCount];
+    Float4 tints[KeyboardCapCount];
+    for (size_t i = 0; i < KeyboardCapCount; ++i) {
+        const KeyCap& cap = KeyboardLayout[i];
+        elements[i] = cap.element;
+        tints[i] =
             cap.action != nullptr ? ButtonStateColor(ActionBindings.*cap.action) : InactiveGrey;
-        DrawPanelElement(cap.element, tint);
     }
+    DrawPanelElements(elements, tints, KeyboardCapCount);
 }

@@ -4,8 +4,9 @@
 
 void DrawMousePanel(float x, float y) {
     BeginPanel(x, y);
-    DrawPanelElement(MouseLeftButtonElement, ButtonStateColor(*MouseButtons[0]));
-    DrawPanelElement(MouseMiddleButtonElement, ButtonStateColor(*MouseButtons[1]));
-    DrawPanelElement(MouseRightButtonElement, ButtonStateColor(*MouseButtons[2]));
-    DrawPanelElement(MouseBodyElement, InactiveGrey);
+    const HudElement elements[] = {MouseLeftButtonElement, MouseMiddleButtonElement,
+                                   MouseRightButtonElement, MouseBodyElement};
+    const Float4 tints[] = {ButtonStateColor(*MouseButtons[0]), ButtonStateColor(*MouseButtons[1]),
+                            ButtonStateColor(*MouseButtons[2]), InactiveGrey};
+    DrawPanelElements(elements, tints, 4);
 }

@@ -259,10 +259,12 @@ TEST_F(HudPanels, FailedMappingsSkipTheirCopiesAndDrawingGoesOn) {
         Rgb mouseButton; // what the left button's place shows
     };
     const Case cases[] = {
-        // The keyboard's shape set stays in the buffers: the mouse is drawn as it should be.
-        {"vertex and index uploads fail", true, false, WhiteRgb},
-        // Every mouse element is drawn again under the keyboard's last constants.
-        {"constant uploads fail", false, true, Rgb{0, 51, 102}},
+        // The mouse's elements never reach the buffers: their batch is not drawn, and the
+        // keyboard's last batch is not drawn again in their place.
+        {"vertex and index uploads fail", true, false, Rgb{0, 51, 102}},
+        // The batch is drawn under the keyboard's last constants, the identity world of its
+        // own batch: the mouse still stands where it belongs.
+        {"constant uploads fail", false, true, WhiteRgb},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
