@@ -29,9 +29,11 @@ struct JournalWriterRecord {
     bool headerPending = true; // the header is still at the start of buffers[0]
 
     // The hand-over between the loop and the worker. A mutex and two condition variables
-    // rather than semaphores: libstdc++ 12's semaphores can miss a wake-up (GCC bug 98033),
-    // which hung a recording under Wine. The loop reads `busy` without the lock, so a frame
-    // never waits; the lock is only taken to hand a buffer over, and held for no write.
+    // rather than binary semaphores, which hung a recording under Wine: the worker released
+    // its semaphore after every write, waited for or not, which can take a binary semaphore
+    // past its maximum, and libstdc++ 12's semaphores can also lose a wake-up. The loop reads
+    // `busy` without the lock, so a frame never waits; the lock is only taken to hand a
+    // buffer over, and held for no write.
     std::thread worker;
     std::mutex lock;
     std::condition_variable work; // a buffer is pending, or the worker is to stop
