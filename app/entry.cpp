@@ -11,6 +11,7 @@
 #include "graphics/shader_programs.h"
 #include "input/input_stage.h"
 #include "input/raw_input_handler.h"
+#include "platform/startup_memory.h"
 #include "services/app_state.h"
 #include "services/debug_console.h"
 #include "services/failure_report.h"
@@ -85,6 +86,8 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     ClipPlatformCursor(&Settings.ClipRect);
     SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     OpenFrameDump();
+    // Start-up is over: what only it used goes back before the first frame.
+    ReleaseStartupMemory();
     LogWrite(L"Entering main loop...\n");
     FocusTracking = true;
     GameState = Running;

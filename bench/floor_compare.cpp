@@ -435,7 +435,8 @@ int main(int argc, char** argv) {
         medianOf("limit", "startup_ms"), versus("velmora", "limit", "startup_ms", false),
         "<= 1.10");
     row("heap allocations per steady frame", medianOf("velmora", "allocs_per_frame"),
-        medianOf("limit", "allocs_per_frame"), Spread{}, "");
+        medianOf("limit", "allocs_per_frame"),
+        versus("velmora", "limit", "allocs_per_frame", false), "");
     // The overlay's cost per frame (the frame with the overlay drawn twice, less the frame, in
     // the same round) against what MangoHud adds to the floor (its run less the mean of its
     // two floors), as a ratio per round.

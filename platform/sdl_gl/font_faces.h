@@ -12,3 +12,7 @@
 // system's 10 pixels; otherwise fontconfig's aliases, then the generic family (monospace for
 // the Courier families, sans-serif for the others). 0x887A0002 when no face is found.
 Status FindFaceFile(FcConfig* config, const wchar_t* family, std::vector<char>* file, int* index);
+
+// Drops fontconfig's configuration of every live font factory: only looking a face up needs
+// it, and the next lookup loads it again (font_wrapper.cpp).
+void ReleaseFontLookups();

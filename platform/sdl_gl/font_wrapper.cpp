@@ -21,7 +21,10 @@
 
 struct FontFactory {
     FT_Library library = nullptr;
+    // fontconfig's configuration, loaded when a face is looked up; start-up's end releases it
+    // (ReleaseFontLookups), and a later lookup loads it again.
     FcConfig* config = nullptr;
+    FontFactory* next = nullptr; // the live factories, for ReleaseFontLookups
 };
 
 struct FontWrapper {
@@ -202,7 +205,26 @@ Status CreateGlObjects(const AtlasPacker& atlas, FontWrapper* wrapper) {
     return StatusOk;
 }
 
+FontFactory* LiveFactories = nullptr;
+
+void Unlink(FontFactory* factory) {
+    for (FontFactory** at = &LiveFactories; *at != nullptr; at = &(*at)->next) {
+        if (*at == factory) {
+            *at = factory->next;
+            return;
+        }
+    }
+}
 } // namespace
+
+void ReleaseFontLookups() {
+    for (FontFactory* factory = LiveFactories; factory != nullptr; factory = factory->next) {
+        if (factory->config != nullptr) {
+            FcConfigDestroy(factory->config);
+            factory->config = nullptr;
+        }
+    }
+}
 
 Status CreateFontFactory(uint32_t version, FontFactory** factory) {
     *factory = nullptr;
@@ -215,6 +237,8 @@ Status CreateFontFactory(uint32_t version, FontFactory** factory) {
         ReleaseFontFactory(created);
         return StatusFail;
     }
+    created->next = LiveFactories;
+    LiveFactories = created;
     *factory = created;
     return StatusOk;
 }
@@ -223,6 +247,7 @@ void ReleaseFontFactory(FontFactory* factory) {
     if (factory == nullptr) {
         return;
     }
+    Unlink(factory);
     if (factory->library != nullptr) {
         FT_Done_FreeType(factory->library);
     }
@@ -237,6 +262,12 @@ Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family
     *wrapper = nullptr;
     if (factory == nullptr || family == nullptr) {
         return StatusInvalidArgument;
+    }
+    if (factory->config == nullptr) {
+        factory->config = FcInitLoadConfigAndFonts();
+        if (factory->config == nullptr) {
+            return StatusFail;
+        }
     }
     std::vector<char> file;
     int index = 0;

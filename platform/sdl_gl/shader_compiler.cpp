@@ -436,8 +436,11 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
     }
     return;
 #endif
+    // A single compilation's child starts from the tables the parent built once; a batch's
+    // child builds them itself, once for all its jobs, so the parent never runs the compiler
+    // and keeps none of its code or tables.
     int ends[2];
-    if (!PrepareCompiler() || pipe2(ends, O_CLOEXEC) != 0) {
+    if ((count == 1 && !PrepareCompiler()) || pipe2(ends, O_CLOEXEC) != 0) {
         return;
     }
     const pid_t parent = getpid();
