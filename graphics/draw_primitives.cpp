@@ -6,6 +6,7 @@
 
 #include "graphics/color_vertex.h"
 #include "graphics/device.h"
+#include "graphics/draw_batch.h"
 #include "graphics/draw_buffers.h"
 
 namespace {
@@ -73,6 +74,20 @@ void DrawRect(float width, float height, float x, float y, GpuContext* context,
 }
 
 void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor, Float4 tint) {
+    if (DrawBatchOpen()) {
+        const Matrix4 world = MatrixTranslation(x, y, 0.0f);
+        const Float4 color = TintedColor(vertexColor, tint);
+        const ColorVertex vertices[4] = {
+            {PlacePoint({0.0f, 0.0f, 0.0f}, world), color},
+            {PlacePoint({width, 0.0f, 0.0f}, world), color},
+            {PlacePoint({width, height, 0.0f}, world), color},
+            {PlacePoint({0.0f, height, 0.0f}, world), color},
+        };
+        static constexpr uint32_t Indices[6] = {0, 2, 1, 0, 3, 2};
+        AddToDrawBatch(PrimitiveTopology::TriangleList, MatrixIdentity(), SceneMatrices.screenView,
+                       SceneMatrices.screenProjection, vertices, 4, Indices, 6, color.w);
+        return;
+    }
     DrawRect(width, height, x, y, GraphicsContext.context, DrawBuffers.vertexBuffer,
              DrawBuffers.indexBuffer, DrawBuffers.constantBuffer, vertexColor, tint);
 }
@@ -80,6 +95,11 @@ void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor,
 void DrawLine3D(Float3 a, Float3 b, Float4 color) {
     GpuContext* context = GraphicsContext.context;
     const ColorVertex vertices[2] = {{a, color}, {b, color}};
+    if (DrawBatchOpen()) {
+        AddToDrawBatch(PrimitiveTopology::LineList, SceneMatrices.gridWorld, SceneMatrices.view,
+                       SceneMatrices.projection, vertices, 2, nullptr, 0, color.w);
+        return;
+    }
     WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
     SetDrawConstants(SceneMatrices.gridWorld, SceneMatrices.view, SceneMatrices.projection, context,
                      DrawBuffers.constantBuffer, White);

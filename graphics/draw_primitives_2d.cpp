@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/color_vertex.h"
+#include "graphics/draw_batch.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/graphics_context.h"
@@ -22,13 +23,23 @@ void DrawLine2D(float thickness, float x1, float y1, float x2, float y2, Float4 
         {{length, -half, 0.0f}, endColor},
         {{length, half, 0.0f}, endColor},
     };
-    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
     static constexpr uint32_t Indices[6] = {0, 3, 2, 0, 1, 3};
-    WriteDiscard(context, DrawBuffers.indexBuffer, Indices, sizeof Indices);
-
     const auto angle =
         static_cast<float>(std::atan2(static_cast<double>(y2) - y1, static_cast<double>(x2) - x1));
     const Matrix4 world = MatrixMultiply(MatrixRotationZ(angle), MatrixTranslation(x1, y1, 0.0f));
+    if (DrawBatchOpen()) {
+        ColorVertex placed[4];
+        for (size_t i = 0; i < 4; ++i) {
+            placed[i] = {PlacePoint(vertices[i].position, world),
+                         TintedColor(vertices[i].color, tint)};
+        }
+        AddToDrawBatch(PrimitiveTopology::TriangleList, MatrixIdentity(), SceneMatrices.screenView,
+                       SceneMatrices.screenProjection, placed, 4, Indices, 6,
+                       std::min(startColor.w, endColor.w) * tint.w);
+        return;
+    }
+    WriteDiscard(context, DrawBuffers.vertexBuffer, vertices, sizeof vertices);
+    WriteDiscard(context, DrawBuffers.indexBuffer, Indices, sizeof Indices);
     SetDrawConstants(world, SceneMatrices.screenView, SceneMatrices.screenProjection, context,
                      DrawBuffers.constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);

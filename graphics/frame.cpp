@@ -3,6 +3,7 @@
 #include "graphics/color_vertex.h"
 #include "graphics/controller_panel.h"
 #include "graphics/device.h"
+#include "graphics/draw_batch.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/fonts.h"
@@ -63,9 +64,12 @@ void DrawScene(double delta) {
         SceneMatrices.objectWorld = BodyWorldMatrix(*PlayerBody);
         SceneBox(0.15f, 0.3f, 0.15f, PlayerColor);
     }
+    // The ground lines share their constants: one draw.
+    BeginDrawBatch();
     for (const auto& line : GroundLines) {
         DrawLine3D(line[0], line[1], Black);
     }
+    EndDrawBatch();
 }
 
 // Text drawing leaves its own vertex input and program bound.
@@ -112,8 +116,10 @@ void RenderFrame(double delta) {
     DrawMousePanel(90.0f, 330.0f);
 
     // The mouse totals: X left of the mouse picture, Y below it.
+    BeginTextBatch(GraphicsContext.context);
     DrawMouseReadout(MouseMotion.X.Total, 260, -180);
     DrawMouseReadout(MouseMotion.Y.Total, 320, -150);
+    EndTextBatch(GraphicsContext.context);
     RebindAfterText();
 
     // Later elements of the controller panel cover earlier ones at the same depth only with

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "graphics/draw_batch.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/graphics_context.h"
@@ -83,12 +84,6 @@ namespace {
 constexpr size_t ElementsPerDraw =
     std::min(DrawVertexCapacity / 4, DrawIndexCapacity / UnitQuadIndexCount);
 
-// p x M for a point at z = 0 with w = 1, summed in the order the vertex stage's product runs.
-Float3 Place(const Float3& p, const Matrix4& m) {
-    return Float3{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                  p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                  p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
-}
 } // namespace
 
 void DrawPanelElements(const HudElement* elements, const Float4* tints, size_t count) {
@@ -105,10 +100,8 @@ void DrawPanelElements(const HudElement* elements, const Float4* tints, size_t c
             const Float4 tint = tints[first + e];
             for (size_t v = 0; v < 4; ++v) {
                 const ColorVertex& corner = HudShapeSet.vertices[v];
-                vertices[e * 4 + v] =
-                    ColorVertex{Place(corner.position, world),
-                                Float4{corner.color.x * tint.x, corner.color.y * tint.y,
-                                       corner.color.z * tint.z, corner.color.w * tint.w}};
+                vertices[e * 4 + v] = ColorVertex{PlacePoint(corner.position, world),
+                                                  TintedColor(corner.color, tint)};
                 alpha = std::min(alpha, corner.color.w * tint.w);
             }
             for (size_t i = 0; i < UnitQuadIndexCount; ++i) {

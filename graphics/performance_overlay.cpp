@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/color_vertex.h"
+#include "graphics/draw_batch.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/draw_primitives_2d.h"
@@ -56,28 +57,40 @@ void DrawPerformanceOverlay(float x, float y) {
     const FrameRateBar bar = FrameRateBarFor(figures.framesInWindow, x);
     const float left = x - 260.0f;
 
-    // Frame rate: track, bar, outline and ticks.
+    // The shapes go out in a few draws: first the three translucent shades (frame-rate
+    // track, CPU graph background, CPU bar track), which overlap neither each other nor the
+    // lines of the other groups, so drawing them first changes no pixel; then the frame-rate
+    // bar, its outline and ticks; the CPU graph; and the graph's outline, the CPU bar and its
+    // outline, which are drawn over the graph as before.
+    BeginDrawBatch();
     DrawRect2D(200.0f, 10.0f, left, y + 174.0f, Shade, White);
+    DrawRect2D(200.0f, 54.0f, left, y + 98.0f, Shade, White);
+    DrawRect2D(200.0f, 10.0f, left, y + 83.0f, Shade, White);
+
+    // Frame rate: bar, outline and ticks.
     DrawLine2D(10.0f, left, y + 179.0f, bar.end, y + 179.0f, bar.color, bar.color, White);
     DrawRectOutline2D(200.0f, 10.0f, left, y + 174.0f, 1.0f, Frame, White);
     for (const float offset : TickOffsets) {
         DrawLine2D(1.0f, x - offset, y + 174.0f, x - offset, y + 184.0f, Frame, Frame, White);
     }
+    EndDrawBatch();
 
-    // CPU graph: background, one line between each two neighbouring samples, outline.
-    DrawRect2D(200.0f, 54.0f, left, y + 98.0f, Shade, White);
+    // CPU graph: one line between each two neighbouring samples, then its outline.
     DrawCpuGraph(CpuUsage.History(), CpuUsage.Limit(), x, y);
+    BeginDrawBatch();
     DrawRectOutline2D(200.0f, 54.0f, left, y + 98.0f, 1.0f, Frame, White);
 
-    // CPU bar: track, bar, outline.
-    DrawRect2D(200.0f, 10.0f, left, y + 83.0f, Shade, White);
+    // CPU bar and outline.
     DrawLine2D(10.0f, left, y + 88.0f, CpuBarEnd(cpu, x), y + 88.0f, Trace, Trace, White);
     DrawRectOutline2D(200.0f, 10.0f, left, y + 83.0f, 1.0f, Frame, White);
+    EndDrawBatch();
 
+    BeginTextBatch(GraphicsContext.context);
     for (int i = 0; i < OverlayTextCount; ++i) {
         const TextPosition at =
             FormatOverlayText(static_cast<OverlayText>(i), figures, Settings.WindowWidth,
                               Settings.WindowHeight, TextBuffer);
         DrawCourierText(at.x, at.y);
     }
+    EndTextBatch(GraphicsContext.context);
 }

@@ -30,3 +30,11 @@ void ReleaseFontWrapper(FontWrapper* wrapper);
 // re-bind theirs. Nothing is allocated.
 void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, float size, float x,
                 float y, uint32_t color, uint32_t flags);
+
+// A run of strings drawn as one: between BeginTextBatch and EndTextBatch on a context, the
+// strings DrawString draws there with one wrapper and colour are gathered and go out in one
+// draw when the wrapper or colour changes, when the wrapper's draw is full, and at
+// EndTextBatch; the picture is the one the separate draws give. Nothing else may draw on the
+// context meanwhile. A backend may also draw every string at once.
+void BeginTextBatch(GpuContext* context);
+void EndTextBatch(GpuContext* context);

@@ -3,9 +3,11 @@
 // textured quads through a small program of the wrapper's own.
 #include "platform/font_wrapper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -38,6 +40,18 @@ struct FontWrapper {
 };
 
 namespace {
+// The strings gathered for one draw: their quads wait in the wrapper's vertices.
+struct TextBatchRecord {
+    bool open = false;
+    GpuContext* context = nullptr; // the open batch's context (none: the bare GL context)
+    FontWrapper* wrapper = nullptr;
+    uint32_t color = 0;
+    size_t vertexCount = 0;
+} TextBatch;
+
+// One string's quads before they join the batch.
+TextVertex LaidOut[MaxGlyphsPerDraw * VerticesPerGlyph];
+
 // Uniform locations of the text program.
 constexpr GLint ViewportUniform = 0;
 constexpr GLint TopYUniform = 1;
@@ -292,8 +306,59 @@ void ReleaseFontWrapper(FontWrapper* wrapper) {
     if (wrapper == nullptr) {
         return;
     }
+    if (TextBatch.wrapper == wrapper) {
+        // Its quads die with it.
+        TextBatch.vertexCount = 0;
+        TextBatch.wrapper = nullptr;
+    }
     DeleteGlObjects(wrapper);
     delete wrapper;
+}
+
+namespace {
+void DrawQuads(FontWrapper* wrapper, GpuContext* context, GLsizei vertexCount, uint32_t color);
+
+void DrawTextBatch() {
+    TextBatchRecord& batch = TextBatch;
+    if (batch.vertexCount > 0) {
+        DrawQuads(batch.wrapper, batch.context, static_cast<GLsizei>(batch.vertexCount),
+                  batch.color);
+    }
+    batch.vertexCount = 0;
+    batch.wrapper = nullptr;
+}
+
+// Adds a string's quads to the open batch, drawing what it held first when they cannot join.
+void AddToTextBatch(FontWrapper* wrapper, const wchar_t* text, float scale, float x, float y,
+                    uint32_t color) {
+    TextBatchRecord& batch = TextBatch;
+    const size_t count = LayOutText(wrapper->glyphSet, LaidOut, text, scale, x, y);
+    if (count == 0) {
+        return;
+    }
+    if (batch.vertexCount > 0 && (batch.wrapper != wrapper || batch.color != color ||
+                                  batch.vertexCount + count > std::size(wrapper->vertices))) {
+        DrawTextBatch();
+    }
+    batch.wrapper = wrapper;
+    batch.color = color;
+    std::copy(LaidOut, LaidOut + count, wrapper->vertices + batch.vertexCount);
+    batch.vertexCount += count;
+}
+} // namespace
+
+void BeginTextBatch(GpuContext* context) {
+    DrawTextBatch();
+    TextBatch.open = true;
+    TextBatch.context = context;
+}
+
+void EndTextBatch(GpuContext* context) {
+    if (TextBatch.open && context == TextBatch.context) {
+        DrawTextBatch();
+        TextBatch.open = false;
+        TextBatch.context = nullptr;
+    }
 }
 
 void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, float size, float x,
@@ -301,11 +366,24 @@ void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, 
     if (wrapper == nullptr || text == nullptr || size <= 0.0f) {
         return;
     }
-    const auto vertexCount = static_cast<GLsizei>(LayOutText(
-        wrapper->glyphSet, wrapper->vertices, text, size / static_cast<float>(RasterPixels), x, y));
+    const float scale = size / static_cast<float>(RasterPixels);
+    if (TextBatch.open && context == TextBatch.context) {
+        AddToTextBatch(wrapper, text, scale, x, y, color);
+        return;
+    }
+    // Drawn at once: what a batch holds goes first, in order.
+    DrawTextBatch();
+    const auto vertexCount =
+        static_cast<GLsizei>(LayOutText(wrapper->glyphSet, wrapper->vertices, text, scale, x, y));
     if (vertexCount == 0) {
         return;
     }
+    DrawQuads(wrapper, context, vertexCount, color);
+}
+
+namespace {
+// Draws the first vertexCount vertices of the wrapper's quads in color.
+void DrawQuads(FontWrapper* wrapper, GpuContext* context, GLsizei vertexCount, uint32_t color) {
     const auto bytes =
         static_cast<GLsizeiptr>(static_cast<size_t>(vertexCount) * sizeof(TextVertex));
     // Fresh storage for every draw: a draw still reading the previous text is not waited for.
@@ -374,3 +452,4 @@ void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, 
         glEnable(GL_CULL_FACE);
     }
 }
+} // namespace

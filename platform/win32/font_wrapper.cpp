@@ -461,3 +461,8 @@ void DrawString(FontWrapper* wrapper, GpuContext* gpuContext, const wchar_t* tex
     context->Draw(vertexCount, 0);
     RestoreBindings(context, &saved);
 }
+
+// Strings are drawn one by one, each at once.
+void BeginTextBatch(GpuContext*) {}
+
+void EndTextBatch(GpuContext*) {}

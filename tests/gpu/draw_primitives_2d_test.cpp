@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "gpu/panel_device.h"
+#include "graphics/draw_batch.h"
 #include "graphics/draw_primitives.h"
 #include "graphics/draw_primitives_2d.h"
 
@@ -202,6 +203,51 @@ TEST_F(Primitives2D, HalfTransparentOutlineBlendsEveryPixelOnceWithClosedCorners
         // The inside of the outline stays clear.
         EXPECT_EQ(picture.AtPixel((left + right) / 2, (top + bottom) / 2), ClearRgb);
     }
+}
+
+// A batch gives the picture its draws give one by one: bands at any angle (placed on the CPU
+// as the vertex stage places them) and tinted, opaque and translucent runs in turn and
+// overlapping, and more quads than one draw of the buffers holds.
+TEST_F(Primitives2D, ABatchDrawsThePictureOfItsDrawsOneByOne) {
+    const Float4 halfGreen{0.0f, 1.0f, 0.0f, 0.5f};
+    const Float4 grey{0.4f, 0.4f, 0.4f, 1.0f};
+    const Float4 tint{0.73f, 0.5f, 1.0f, 1.0f};
+    const auto draw = [&] {
+        DrawRect2D(200.0f, 54.0f, -260.0f, -202.0f, halfGreen, White);
+        DrawLine2D(10.0f, -260.0f, -197.0f, -100.0f, -197.0f, Red, Red, White);
+        DrawRectOutline2D(200.0f, 54.0f, -260.0f, -202.0f, 1.0f, grey, tint);
+        DrawLine2D(6.0f, -120.0f, -90.0f, 53.2f, 10.0f, Red, Blue, White);
+        DrawLine2D(3.0f, 150.0f, -50.0f, 50.0f, 50.0f, Blue, Red, tint);
+        DrawRect2D(80.0f, 80.0f, 20.0f, -40.0f, halfGreen, White);
+        DrawLine2D(8.0f, -300.0f, -250.0f, -260.0f, 250.0f, Red, Red, White);
+        DrawRectOutline2D(61.0f, 17.0f, -100.5f, 100.5f, 3.0f, halfGreen, White);
+        DrawRect2D(33.5f, 17.25f, 101.5f, 60.75f, Blue, tint);
+        // 150 quads: more vertices than one draw holds.
+        for (int i = 0; i < 150; ++i) {
+            DrawRect2D(3.0f, 3.0f, 300.0f + 4.0f * static_cast<float>(i % 15),
+                       100.0f + 4.0f * static_cast<float>(i / 15), i % 2 == 0 ? Red : halfGreen,
+                       White);
+        }
+    };
+    BeginScreenSpaceFrame();
+    draw();
+    const Frame separate = ReadFrame();
+    BeginScreenSpaceFrame();
+    BeginDrawBatch();
+    draw();
+    EndDrawBatch();
+    const Frame batched = ReadFrame();
+
+    int drawn = 0;
+    int differ = 0;
+    for (int row = 0; row < Height; ++row) {
+        for (int column = 0; column < Width; ++column) {
+            drawn += separate.AtPixel(column, row) != ClearRgb ? 1 : 0;
+            differ += batched.AtPixel(column, row) != separate.AtPixel(column, row) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 10000);
+    EXPECT_EQ(differ, 0) << "pixels where the batch's picture differs";
 }
 } // namespace
 

@@ -155,6 +155,37 @@ TEST_F(TextTest, BlendsIntoTheFrameAndKeepsTheCallersStates) {
 
 // Characters without a glyph of their own still show a shape; a text longer than the
 // wrapper's storage is cut instead of overrunning it.
+// Strings gathered into one draw give the picture they give one by one: two faces, two
+// colours, overlapping strings, and more glyphs than one draw holds.
+TEST_F(TextTest, StringsOfABatchDrawWhatTheyDrawOneByOne) {
+    const std::wstring overlong(300, L'W');
+    const auto draw = [&] {
+        DrawString(courier, TestSurfaceContext(), L"CPU 42 %", 10.0f, 4.0f, 4.0f, 0xFFFFFFFF, 0);
+        DrawString(courier, TestSurfaceContext(), L"overlapping", 10.0f, 9.0f, 7.0f, 0xFF00FF00, 0);
+        DrawString(courier, TestSurfaceContext(), L"FPS 60", 10.0f, 4.0f, 20.0f, 0xFF00FF00, 0);
+        DrawString(arial, TestSurfaceContext(), L"Arial 1234", 10.0f, 4.0f, 36.0f, 0xFF00FF00, 0);
+        DrawString(courier, TestSurfaceContext(), overlong.c_str(), 10.0f, 0.0f, 60.0f, 0xFFFFFFFF,
+                   0);
+        DrawString(courier, TestSurfaceContext(), L"after", 10.0f, 4.0f, 90.0f, 0xFFFFFFFF, 0);
+    };
+    ClearTestSurface();
+    draw();
+    const std::vector<uint8_t> separate = ReadTestSurface();
+    ClearTestSurface();
+    BeginTextBatch(TestSurfaceContext());
+    draw();
+    EndTextBatch(TestSurfaceContext());
+    const std::vector<uint8_t> batched = ReadTestSurface();
+
+    EXPECT_GT(FindLit(separate).count, 1000);
+    size_t differ = 0;
+    for (size_t i = 0; i < separate.size() && i < batched.size(); ++i) {
+        differ += separate[i] != batched[i] ? 1 : 0;
+    }
+    EXPECT_EQ(batched.size(), separate.size());
+    EXPECT_EQ(differ, 0u) << "bytes where the batch's picture differs";
+}
+
 TEST_F(TextTest, UnknownCharactersAndOverlongTexts) {
     EXPECT_GT(Draw(courier, L"\u4E2D", 10.0f, 10.0f).count, 0);
     const std::wstring longText(2000, L'W');
