@@ -52,12 +52,6 @@ WindowPoint Project(double x, double y, double z) {
             static_cast<int>(std::lround(Height / 2.0 * (1.0 - h * y / z)))};
 }
 
-// Status lines (one a frame with Debug=1) follow carriage returns.
-size_t StatusLines(const VelmoraProcess& process) {
-    const std::string log = ReadFile(process.stdoutPath);
-    return static_cast<size_t>(std::count(log.begin(), log.end(), '\r'));
-}
-
 class WaylandEndToEnd : public ::testing::Test {
   protected:
     // Sessions with an X server beside the compositor are the fixture below.
@@ -115,25 +109,6 @@ class WaylandEndToEnd : public ::testing::Test {
             }
         }
         return -1;
-    }
-
-    // Waits until the program has run the given number of frames more.
-    bool WaitForFrames(size_t frames) {
-        const size_t target = StatusLines(process) + frames;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-        while (StatusLines(process) < target) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-    // Presses a key, lets the program take it in a frame of its own, then releases it.
-    bool TypeKey(int code) {
-        return SendWaylandInput(session, "key " + std::to_string(code) + " 1") &&
-               WaitForFrames(2) && SendWaylandInput(session, "key " + std::to_string(code) + " 0");
     }
 
     bool Swaymsg(const std::string& command) {
@@ -203,9 +178,11 @@ TEST_F(WaylandEndToEnd, WindowSceneKeysMousePauseAndClose) {
         EXPECT_EQ(Hex(WaitForColourAt(cap, White)), Hex(White)) << "released";
     }
 
-    // Escape pauses: the whole window dims.
-    ASSERT_TRUE(TypeKey(KeyEscape));
+    // Escape pauses as it goes down: the whole window dims. It is let go only then, so that a
+    // compositor slow to pass the press on cannot hand over press and release in one frame.
+    ASSERT_TRUE(SendWaylandInput(session, "key " + std::to_string(KeyEscape) + " 1"));
     EXPECT_EQ(Hex(WaitForColourAt(topRight, DimmedSky)), Hex(DimmedSky)) << "not paused";
+    ASSERT_TRUE(SendWaylandInput(session, "key " + std::to_string(KeyEscape) + " 0"));
 
     // Closing through the compositor ends the program normally.
     ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
