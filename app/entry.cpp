@@ -87,6 +87,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     OpenFrameDump();
     // Start-up is over: what only it used goes back before the first frame.
+    ReleasePhysicsCodePages();
     ReleaseStartupMemory();
     LogWrite(L"Entering main loop...\n");
     FocusTracking = true;

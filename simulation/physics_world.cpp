@@ -1,7 +1,9 @@
 #include "simulation/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/startup_memory.h"
 #include "services/debug_console.h"
 
 btDiscreteDynamicsWorld* PhysicsWorld = nullptr;
@@ -118,6 +120,13 @@ Status LoadPhysics() {
     PlayerBody = player;
     LogWrite(L"done\n");
     return 0;
+}
+
+void ReleasePhysicsCodePages() {
+    // A function of each of Bullet's three libraries.
+    ReleaseCodePages(reinterpret_cast<uintptr_t>(&btAlignedAllocInternal));
+    ReleaseCodePages(reinterpret_cast<uintptr_t>(&btGjkEpaSolver2::StackSizeRequirement));
+    ReleaseCodePages(reinterpret_cast<uintptr_t>(&btTypedConstraint::getFixedBody));
 }
 
 PhysicsBody* CreateDynamicBody(float mass, btCollisionShape* shape,

@@ -43,6 +43,9 @@ extern PhysicsBody* PlayerBody; // position 6 of PhysicsBodies; null until LoadP
 
 // Start-up stage 7: builds the world, sets its gravity and creates the scene. Always 0.
 Status LoadPhysics();
+// Once start-up is over: the pages of Bullet's code and constants leave the resident set;
+// the few the step runs come back as it runs them.
+void ReleasePhysicsCodePages();
 // A body with mass > 0; its inertia comes from the shape. Added to the world and the list.
 PhysicsBody* CreateDynamicBody(float mass, btCollisionShape* shape,
                                btDefaultMotionState* motionState);

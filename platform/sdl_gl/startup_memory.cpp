@@ -18,10 +18,6 @@
 #include FT_FREETYPE_H
 
 namespace {
-// An address of code in each object whose code start-up alone runs.
-struct StartupObjects {
-    uintptr_t code[4];
-};
 
 // True when the object's code is relocated in place (text relocations): its pages are then
 // changed copies that must stay.
@@ -53,16 +49,15 @@ bool Contains(const dl_phdr_info& object, uintptr_t address) {
     return false;
 }
 
-// Drops the read-only segments (code and constants) of each start-up object. Writable
-// segments, relocated data included, are never touched: their pages may differ from the file.
+// Drops the read-only segments (code and constants) of the object holding the code address.
+// Writable segments, relocated data included, are never touched: their pages may differ from
+// the file.
 int DropReadOnlySegments(dl_phdr_info* object, size_t, void* data) {
-    const auto& startup = *static_cast<const StartupObjects*>(data);
-    bool wanted = false;
-    for (const uintptr_t code : startup.code) {
-        wanted = wanted || Contains(*object, code);
-    }
-    if (!wanted || HasTextRelocations(*object)) {
+    if (!Contains(*object, *static_cast<const uintptr_t*>(data))) {
         return 0;
+    }
+    if (HasTextRelocations(*object)) {
+        return 1;
     }
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     for (int i = 0; i < object->dlpi_phnum; ++i) {
@@ -77,16 +72,21 @@ int DropReadOnlySegments(dl_phdr_info* object, size_t, void* data) {
             madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
         }
     }
-    return 0;
+    return 1; // found: the walk stops
 }
 } // namespace
+
+void ReleaseCodePages(uintptr_t code) {
+    dl_iterate_phdr(DropReadOnlySegments, &code);
+}
 
 void ReleaseStartupMemory() {
     ReleaseFontLookups();
     malloc_trim(0);
-    StartupObjects startup{{reinterpret_cast<uintptr_t>(&ReleaseStartupMemory),
-                            reinterpret_cast<uintptr_t>(&spvc_context_create),
-                            reinterpret_cast<uintptr_t>(&FT_Init_FreeType),
-                            reinterpret_cast<uintptr_t>(&FcInit)}};
-    dl_iterate_phdr(DropReadOnlySegments, &startup);
+    for (const uintptr_t code :
+         {reinterpret_cast<uintptr_t>(&ReleaseStartupMemory),
+          reinterpret_cast<uintptr_t>(&spvc_context_create),
+          reinterpret_cast<uintptr_t>(&FT_Init_FreeType), reinterpret_cast<uintptr_t>(&FcInit)}) {
+        ReleaseCodePages(code);
+    }
 }

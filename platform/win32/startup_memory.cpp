@@ -3,3 +3,5 @@
 #include "platform/startup_memory.h"
 
 void ReleaseStartupMemory() {}
+
+void ReleaseCodePages(uintptr_t) {}
