@@ -56,6 +56,8 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     }
     CreateMainWindow(instance);
     ShowPlatformWindow(MainWindow, showCommand);
+    // The faces are rasterised on the other core while the device and the shaders are made.
+    PrepareFonts();
 
     // The hardware stage keeps no copy of its status; the entry's report stores it.
     if (FailureReported(LastStatus, FailureHardwareStage, EnumerateHardware())) {

@@ -43,6 +43,11 @@ void DrawCourierText(float x, float y) {
                0);
 }
 
+void PrepareFonts() {
+    static constexpr const wchar_t* Families[] = {L"Arial", L"Courier"};
+    PrepareFontFaces(Families, 2);
+}
+
 Status LoadFonts() {
     LogWrite(L"Loading fonts... ");
     if (FailureReported(LastStatus, FailureFontFactory,

@@ -29,5 +29,7 @@ void DrawCourierText(float x, float y);
 // The fifth start-up stage: the factory, then the Arial and Courier wrappers. 0, or
 // LastStatus after a reported failure (codes 64 and 65).
 Status LoadFonts();
+// Starts preparing the faces LoadFonts asks for (Arial and Courier) while start-up goes on.
+void PrepareFonts();
 // Shutdown: releases the factory, then Arial, then Courier, each where present.
 void ReleaseFiles();

@@ -1,6 +1,7 @@
 #pragma once
 // The text library: a factory that finds fonts, and font wrappers that draw a wide string
 // straight into the current frame.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gpu_types.h"
@@ -11,6 +12,11 @@ struct FontWrapper;
 
 // The interface version the system is written against.
 inline constexpr uint32_t FontWrapperVersion = 0x110F;
+
+// Starts looking the families up and rasterising their glyphs on a thread of its own while
+// start-up goes on; CreateFontFactory and CreateFontWrapper then take what it prepared, with
+// the results and failures they would have come to themselves. A backend may do nothing here.
+void PrepareFontFaces(const wchar_t* const* families, size_t count);
 
 // 0x80070057 for another version, 0x80004005 when the font system cannot start.
 Status CreateFontFactory(uint32_t version, FontFactory** factory);

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -221,6 +224,76 @@ Status CreateGlObjects(const AtlasPacker& atlas, FontWrapper* wrapper) {
 
 FontFactory* LiveFactories = nullptr;
 
+// A face looked up and rasterised ahead: its glyphs and atlas, or the failure.
+struct PreparedFace {
+    std::wstring family;
+    bool taken = false;
+    Status status = StatusFail;
+    FontWrapper* wrapper = nullptr; // glyph set only, no GL objects yet
+    AtlasPacker atlas;
+};
+
+// What PrepareFontFaces's thread made: fontconfig's configuration and FreeType's library for
+// the first factory, and the faces for their wrappers. Read only after the thread is joined.
+struct FontPreparationRecord {
+    std::thread worker;
+    FcConfig* config = nullptr;
+    FT_Library library = nullptr;
+    std::vector<PreparedFace> faces;
+    FontPreparationRecord() = default;
+    FontPreparationRecord(const FontPreparationRecord&) = delete;
+    FontPreparationRecord& operator=(const FontPreparationRecord&) = delete;
+    void Join() {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+    ~FontPreparationRecord() {
+        Join();
+        if (config != nullptr) {
+            FcConfigDestroy(config);
+        }
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
+        for (PreparedFace& face : faces) {
+            delete face.wrapper;
+        }
+    }
+} Prepared;
+
+void PrepareFaces() {
+    FontPreparationRecord& p = Prepared;
+    p.config = FcInitLoadConfigAndFonts();
+    if (p.config != nullptr && FT_Init_FreeType(&p.library) != 0) {
+        p.library = nullptr;
+    }
+    if (p.config == nullptr || p.library == nullptr) {
+        return; // the factory's own start fails the same way
+    }
+    for (PreparedFace& face : p.faces) {
+        std::vector<char> file;
+        int index = 0;
+        face.status = FindFaceFile(p.config, face.family.c_str(), &file, &index);
+        if (face.status >= 0) {
+            face.wrapper = new FontWrapper;
+            face.status = RasteriseFace(p.library, file.data(), index, face.wrapper, &face.atlas);
+        }
+    }
+}
+
+// The face prepared for the family, when there is one to take.
+PreparedFace* TakePreparedFace(const wchar_t* family) {
+    Prepared.Join();
+    for (PreparedFace& face : Prepared.faces) {
+        if (!face.taken && face.family == family) {
+            face.taken = true;
+            return &face;
+        }
+    }
+    return nullptr;
+}
+
 void Unlink(FontFactory* factory) {
     for (FontFactory** at = &LiveFactories; *at != nullptr; at = &(*at)->next) {
         if (*at == factory) {
@@ -240,14 +313,35 @@ void ReleaseFontLookups() {
     }
 }
 
+void PrepareFontFaces(const wchar_t* const* families, size_t count) {
+    FontPreparationRecord& p = Prepared;
+    if (p.worker.joinable() || !p.faces.empty() || families == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (families[i] != nullptr) {
+            p.faces.emplace_back();
+            p.faces.back().family = families[i];
+        }
+    }
+    p.worker = std::thread(PrepareFaces);
+}
+
 Status CreateFontFactory(uint32_t version, FontFactory** factory) {
     *factory = nullptr;
     if (version != FontWrapperVersion) {
         return StatusInvalidArgument;
     }
     auto* created = new FontFactory;
-    created->config = FcInitLoadConfigAndFonts();
-    if (created->config == nullptr || FT_Init_FreeType(&created->library) != 0) {
+    // The configuration and library made ahead go to the first factory.
+    Prepared.Join();
+    std::swap(created->config, Prepared.config);
+    std::swap(created->library, Prepared.library);
+    if (created->config == nullptr) {
+        created->config = FcInitLoadConfigAndFonts();
+    }
+    if (created->config == nullptr ||
+        (created->library == nullptr && FT_Init_FreeType(&created->library) != 0)) {
         ReleaseFontFactory(created);
         return StatusFail;
     }
@@ -277,20 +371,32 @@ Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family
     if (factory == nullptr || family == nullptr) {
         return StatusInvalidArgument;
     }
-    if (factory->config == nullptr) {
-        factory->config = FcInitLoadConfigAndFonts();
-        if (factory->config == nullptr) {
-            return StatusFail;
-        }
-    }
-    std::vector<char> file;
-    int index = 0;
-    if (const Status found = FindFaceFile(factory->config, family, &file, &index); found < 0) {
-        return found;
-    }
-    auto* created = new FontWrapper;
+    FontWrapper* created = nullptr;
     AtlasPacker atlas;
-    Status status = RasteriseFace(factory->library, file.data(), index, created, &atlas);
+    Status status = StatusOk;
+    if (PreparedFace* face = TakePreparedFace(family)) {
+        status = face->status;
+        created = face->wrapper;
+        face->wrapper = nullptr;
+        atlas = std::move(face->atlas);
+        if (created == nullptr) {
+            return status; // the lookup failed
+        }
+    } else {
+        if (factory->config == nullptr) {
+            factory->config = FcInitLoadConfigAndFonts();
+            if (factory->config == nullptr) {
+                return StatusFail;
+            }
+        }
+        std::vector<char> file;
+        int index = 0;
+        if (const Status found = FindFaceFile(factory->config, family, &file, &index); found < 0) {
+            return found;
+        }
+        created = new FontWrapper;
+        status = RasteriseFace(factory->library, file.data(), index, created, &atlas);
+    }
     if (status >= 0) {
         status = CreateGlObjects(atlas, created);
     }

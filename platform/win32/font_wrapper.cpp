@@ -466,3 +466,6 @@ void DrawString(FontWrapper* wrapper, GpuContext* gpuContext, const wchar_t* tex
 void BeginTextBatch(GpuContext*) {}
 
 void EndTextBatch(GpuContext*) {}
+
+// The faces are made when their wrappers are.
+void PrepareFontFaces(const wchar_t* const*, size_t) {}

@@ -186,6 +186,29 @@ TEST_F(TextTest, StringsOfABatchDrawWhatTheyDrawOneByOne) {
     EXPECT_EQ(differ, 0u) << "bytes where the batch's picture differs";
 }
 
+// Faces prepared ahead on a thread of their own draw as the faces a wrapper makes itself.
+TEST_F(TextTest, PreparedFacesDrawAsTheWrappersOwn) {
+    static constexpr const wchar_t* Families[] = {L"Courier", L"Arial"};
+    PrepareFontFaces(Families, 2);
+    for (FontWrapper* own : {courier, arial}) {
+        const wchar_t* family = own == courier ? L"Courier" : L"Arial";
+        SCOPED_TRACE(testing::Message() << (own == courier ? "Courier" : "Arial"));
+        FontWrapper* prepared = nullptr;
+        ASSERT_EQ(CreateFontWrapper(factory, TestSurfaceDevice(), family, &prepared), StatusOk);
+        ClearTestSurface();
+        DrawString(own, TestSurfaceContext(), L"Prepared 0123 Wy%", 10.0f, 4.0f, 4.0f, 0xFFFFFFFF,
+                   0);
+        const std::vector<uint8_t> itsOwn = ReadTestSurface();
+        ClearTestSurface();
+        DrawString(prepared, TestSurfaceContext(), L"Prepared 0123 Wy%", 10.0f, 4.0f, 4.0f,
+                   0xFFFFFFFF, 0);
+        const std::vector<uint8_t> ahead = ReadTestSurface();
+        ReleaseFontWrapper(prepared);
+        EXPECT_GT(FindLit(itsOwn).count, 50);
+        EXPECT_TRUE(ahead == itsOwn) << "the prepared face draws otherwise";
+    }
+}
+
 TEST_F(TextTest, UnknownCharactersAndOverlongTexts) {
     EXPECT_GT(Draw(courier, L"\u4E2D", 10.0f, 10.0f).count, 0);
     const std::wstring longText(2000, L'W');
