@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
         {"limit", {limit, capture}, &fast, FastSeconds},
         {"clear_present", {self, "--clear-present"}, &fast, FastSeconds},
         {"frame", {self, "--frame"}, &fast, FastSeconds},
-        {"frame_overlay_twice", {self, "--frame-overlay-twice"}, &fast, FastSeconds},
+        {"frame_overlay_11", {self, "--frame-overlay-11"}, &fast, FastSeconds},
         {"velmora_60", {velmora}, &paced, pacedMeasure},
         {"floor_60", {floor, w, h, "60"}, &fast, pacedMeasure},
         {"limit_60", {limit, capture, "60"}, &paced, pacedMeasure},
@@ -437,18 +437,18 @@ int main(int argc, char** argv) {
     row("heap allocations per steady frame", medianOf("velmora", "allocs_per_frame"),
         medianOf("limit", "allocs_per_frame"),
         versus("velmora", "limit", "allocs_per_frame", false), "");
-    // The overlay's cost per frame (the frame with the overlay drawn twice, less the frame, in
-    // the same round) against what MangoHud adds to the floor (its run less the mean of its
-    // two floors), as a ratio per round.
+    // The overlay's cost per frame (the frame with the overlay drawn ten times more, less the
+    // frame, in the same round, over ten) against what MangoHud adds to the floor (its run less
+    // the mean of its two floors), as a ratio per round.
     for (const char* key : {"cpu_ms_per_frame", "frame_ms"}) {
         std::vector<double> overlay;
         std::vector<double> mangoCost;
         std::vector<double> perRound;
-        const std::vector<Bracketed>& twice = results["frame_overlay_twice"];
+        const std::vector<Bracketed>& more = results["frame_overlay_11"];
         const std::vector<Bracketed>& once = results["frame"];
         const std::vector<Bracketed>& mangoRuns = results["floor_mangohud"];
-        for (size_t i = 0; i < twice.size() && i < once.size(); ++i) {
-            const double cost = value(twice[i].run, key) - value(once[i].run, key);
+        for (size_t i = 0; i < more.size() && i < once.size(); ++i) {
+            const double cost = (value(more[i].run, key) - value(once[i].run, key)) / 10.0;
             overlay.push_back(cost);
             if (i < mangoRuns.size()) {
                 const double m = value(mangoRuns[i].run, key) - floorMean(mangoRuns[i], key);

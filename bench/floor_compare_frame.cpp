@@ -1,5 +1,5 @@
 // The program's own frame loop inside the benchmark's child process, for the runs that need
-// the loop altered (clear and present only, the overlay drawn twice).
+// the loop altered (clear and present only, the overlay drawn ten times more).
 #include <string>
 
 #include "app/frame_loop.h"
@@ -35,9 +35,15 @@ void DrainMessages() {
     }
 }
 
-void DrawSecondOverlay() {
-    DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
-                           static_cast<float>(-Settings.WindowHeight * 0.5));
+// The overlay's cost is measured as the frame with this many more overlays, less the frame,
+// divided by their number: one more overlay alone is lost in the noise of two runs.
+constexpr int ExtraOverlays = 10;
+
+void DrawExtraOverlays() {
+    for (int i = 0; i < ExtraOverlays; ++i) {
+        DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
+                               static_cast<float>(-Settings.WindowHeight * 0.5));
+    }
 }
 
 } // namespace
@@ -64,14 +70,14 @@ void RunProgramFrameOnce(void (*afterRender)()) {
 
 // Runs the program's start-up stages and its loop until the probe ends the process: mode
 // "--clear-present" (BeginFrame and present only), "--frame" (the whole frame) or
-// "--frame-overlay-twice" (the whole frame with the overlay drawn a second time).
+// "--frame-overlay-11" (the whole frame with the overlay drawn ten times more).
 int RunProgramFrame(const char* modeText) {
     const std::string mode = modeText;
     if (!StartProgramInProcess()) {
         return 1;
     }
     const bool clearOnly = mode == "--clear-present";
-    const bool overlayTwice = mode == "--frame-overlay-twice";
+    const bool overlayMore = mode == "--frame-overlay-11";
     for (;;) {
         DrainMessages();
         if (clearOnly) {
@@ -80,7 +86,7 @@ int RunProgramFrame(const char* modeText) {
             PresentSwapChain(GraphicsContext.swapChain, 0);
             RollOverFrameInput();
         } else {
-            RunFrame(overlayTwice ? DrawSecondOverlay : nullptr);
+            RunFrame(overlayMore ? DrawExtraOverlays : nullptr);
         }
     }
 }
