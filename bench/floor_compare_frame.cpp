@@ -43,6 +43,7 @@ void DrawExtraOverlays() {
     for (int i = 0; i < ExtraOverlays; ++i) {
         DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
                                static_cast<float>(-Settings.WindowHeight * 0.5));
+        RebindAfterText();
     }
 }
 

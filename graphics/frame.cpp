@@ -72,12 +72,6 @@ void DrawScene(double delta) {
     EndDrawBatch();
 }
 
-// Text drawing leaves its own vertex input and program bound.
-void RebindAfterText() {
-    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
-    BindShaderProgram(PlainProgram);
-}
-
 void DrawMouseReadout(float total, int32_t offsetX, int32_t offsetY) {
     FormatTextBuffer(L"%.3f", static_cast<double>(total));
     DrawString(FontSet.courierFont, GraphicsContext.context, TextBuffer, TextSize,
@@ -103,6 +97,11 @@ float NextMarkerAngle(float angle, double delta, bool running) {
 
 float ReadoutPosition(int32_t windowSize, int32_t offset) {
     return static_cast<float>(windowSize / 2 + offset);
+}
+
+void RebindAfterText() {
+    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
+    BindShaderProgram(PlainProgram);
 }
 
 void RenderFrame(double delta) {

@@ -20,6 +20,10 @@ float NextMarkerAngle(float angle, double delta, bool running);
 // the integer half of the window's size (truncated) plus the offset.
 float ReadoutPosition(int32_t windowSize, int32_t offset);
 
+// Text drawing leaves its own vertex input and program bound: binds the draw buffers' vertex
+// input and the plain program again.
+void RebindAfterText();
+
 // Draws the frame: the scene with depth testing through the scene program (marker, wall,
 // cubes, player, ground lines), then without depth through the plain program the HUD, the two
 // mouse readouts and the overlay. Ends with depth testing off and the plain program bound.
