@@ -54,18 +54,29 @@ void DrawBox(float hx, float hy, float hz, GpuContext* context, GpuBuffer* verte
     GpuDrawIndexed(context, 36, 0, 0);
 }
 
+namespace {
+// A rectangle's corners from its own origin, and its two triangles.
+struct RectShape {
+    ColorVertex vertices[4];
+};
+constexpr uint32_t RectIndices[6] = {0, 2, 1, 0, 3, 2};
+
+RectShape RectCorners(float width, float height, Float4 color) {
+    return RectShape{{
+        {{0.0f, 0.0f, 0.0f}, color},
+        {{width, 0.0f, 0.0f}, color},
+        {{width, height, 0.0f}, color},
+        {{0.0f, height, 0.0f}, color},
+    }};
+}
+} // namespace
+
 void DrawRect(float width, float height, float x, float y, GpuContext* context,
               GpuBuffer* vertexBuffer, GpuBuffer* indexBuffer, GpuBuffer* constantBuffer,
               Float4 vertexColor, Float4 tint) {
-    const ColorVertex vertices[4] = {
-        {{0.0f, 0.0f, 0.0f}, vertexColor},
-        {{width, 0.0f, 0.0f}, vertexColor},
-        {{width, height, 0.0f}, vertexColor},
-        {{0.0f, height, 0.0f}, vertexColor},
-    };
-    WriteDiscard(context, vertexBuffer, vertices, sizeof vertices);
-    static constexpr uint32_t Indices[6] = {0, 2, 1, 0, 3, 2};
-    WriteDiscard(context, indexBuffer, Indices, sizeof Indices);
+    const RectShape rect = RectCorners(width, height, vertexColor);
+    WriteDiscard(context, vertexBuffer, rect.vertices, sizeof rect.vertices);
+    WriteDiscard(context, indexBuffer, RectIndices, sizeof RectIndices);
     SetDrawConstants(MatrixTranslation(x, y, 0.0f), SceneMatrices.screenView,
                      SceneMatrices.screenProjection, context, constantBuffer, tint);
     SetPrimitiveTopology(context, PrimitiveTopology::TriangleList);
@@ -77,15 +88,12 @@ void DrawRect2D(float width, float height, float x, float y, Float4 vertexColor,
     if (DrawBatchOpen()) {
         const Matrix4 world = MatrixTranslation(x, y, 0.0f);
         const Float4 color = TintedColor(vertexColor, tint);
-        const ColorVertex vertices[4] = {
-            {PlacePoint({0.0f, 0.0f, 0.0f}, world), color},
-            {PlacePoint({width, 0.0f, 0.0f}, world), color},
-            {PlacePoint({width, height, 0.0f}, world), color},
-            {PlacePoint({0.0f, height, 0.0f}, world), color},
-        };
-        static constexpr uint32_t Indices[6] = {0, 2, 1, 0, 3, 2};
+        RectShape rect = RectCorners(width, height, color);
+        for (ColorVertex& corner : rect.vertices) {
+            corner.position = PlacePoint(corner.position, world);
+        }
         AddToDrawBatch(PrimitiveTopology::TriangleList, MatrixIdentity(), SceneMatrices.screenView,
-                       SceneMatrices.screenProjection, vertices, 4, Indices, 6, color.w);
+                       SceneMatrices.screenProjection, rect.vertices, 4, RectIndices, 6, color.w);
         return;
     }
     DrawRect(width, height, x, y, GraphicsContext.context, DrawBuffers.vertexBuffer,

@@ -222,6 +222,26 @@ Status CreateGlObjects(const AtlasPacker& atlas, FontWrapper* wrapper) {
     return StatusOk;
 }
 
+// Looks the family up and rasterises its face: the wrapper (glyph set only) and its atlas,
+// or the failure, with the wrapper freed.
+Status MakeFace(FcConfig* config, FT_Library library, const wchar_t* family, FontWrapper** made,
+                AtlasPacker* atlas) {
+    *made = nullptr;
+    std::vector<char> file;
+    int index = 0;
+    if (const Status found = FindFaceFile(config, family, &file, &index); found < 0) {
+        return found;
+    }
+    auto* created = new FontWrapper;
+    const Status status = RasteriseFace(library, file.data(), index, created, atlas);
+    if (status < 0) {
+        delete created;
+        return status;
+    }
+    *made = created;
+    return status;
+}
+
 FontFactory* LiveFactories = nullptr;
 
 // A face looked up and rasterised ahead: its glyphs and atlas, or the failure.
@@ -272,13 +292,8 @@ void PrepareFaces() {
         return; // the factory's own start fails the same way
     }
     for (PreparedFace& face : p.faces) {
-        std::vector<char> file;
-        int index = 0;
-        face.status = FindFaceFile(p.config, face.family.c_str(), &file, &index);
-        if (face.status >= 0) {
-            face.wrapper = new FontWrapper;
-            face.status = RasteriseFace(p.library, file.data(), index, face.wrapper, &face.atlas);
-        }
+        face.status =
+            MakeFace(p.config, p.library, face.family.c_str(), &face.wrapper, &face.atlas);
     }
 }
 
@@ -379,9 +394,6 @@ Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family
         created = face->wrapper;
         face->wrapper = nullptr;
         atlas = std::move(face->atlas);
-        if (created == nullptr) {
-            return status; // the lookup failed
-        }
     } else {
         if (factory->config == nullptr) {
             factory->config = FcInitLoadConfigAndFonts();
@@ -389,17 +401,12 @@ Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family
                 return StatusFail;
             }
         }
-        std::vector<char> file;
-        int index = 0;
-        if (const Status found = FindFaceFile(factory->config, family, &file, &index); found < 0) {
-            return found;
-        }
-        created = new FontWrapper;
-        status = RasteriseFace(factory->library, file.data(), index, created, &atlas);
+        status = MakeFace(factory->config, factory->library, family, &created, &atlas);
     }
-    if (status >= 0) {
-        status = CreateGlObjects(atlas, created);
+    if (created == nullptr) {
+        return status;
     }
+    status = CreateGlObjects(atlas, created);
     if (status < 0) {
         ReleaseFontWrapper(created);
         return status;
@@ -419,72 +426,6 @@ void ReleaseFontWrapper(FontWrapper* wrapper) {
     }
     DeleteGlObjects(wrapper);
     delete wrapper;
-}
-
-namespace {
-void DrawQuads(FontWrapper* wrapper, GpuContext* context, GLsizei vertexCount, uint32_t color);
-
-void DrawTextBatch() {
-    TextBatchRecord& batch = TextBatch;
-    if (batch.vertexCount > 0) {
-        DrawQuads(batch.wrapper, batch.context, static_cast<GLsizei>(batch.vertexCount),
-                  batch.color);
-    }
-    batch.vertexCount = 0;
-    batch.wrapper = nullptr;
-}
-
-// Adds a string's quads to the open batch, drawing what it held first when they cannot join.
-void AddToTextBatch(FontWrapper* wrapper, const wchar_t* text, float scale, float x, float y,
-                    uint32_t color) {
-    TextBatchRecord& batch = TextBatch;
-    const size_t count = LayOutText(wrapper->glyphSet, LaidOut, text, scale, x, y);
-    if (count == 0) {
-        return;
-    }
-    if (batch.vertexCount > 0 && (batch.wrapper != wrapper || batch.color != color ||
-                                  batch.vertexCount + count > std::size(wrapper->vertices))) {
-        DrawTextBatch();
-    }
-    batch.wrapper = wrapper;
-    batch.color = color;
-    std::copy(LaidOut, LaidOut + count, wrapper->vertices + batch.vertexCount);
-    batch.vertexCount += count;
-}
-} // namespace
-
-void BeginTextBatch(GpuContext* context) {
-    DrawTextBatch();
-    TextBatch.open = true;
-    TextBatch.context = context;
-}
-
-void EndTextBatch(GpuContext* context) {
-    if (TextBatch.open && context == TextBatch.context) {
-        DrawTextBatch();
-        TextBatch.open = false;
-        TextBatch.context = nullptr;
-    }
-}
-
-void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, float size, float x,
-                float y, uint32_t color, uint32_t) {
-    if (wrapper == nullptr || text == nullptr || size <= 0.0f) {
-        return;
-    }
-    const float scale = size / static_cast<float>(RasterPixels);
-    if (TextBatch.open && context == TextBatch.context) {
-        AddToTextBatch(wrapper, text, scale, x, y, color);
-        return;
-    }
-    // Drawn at once: what a batch holds goes first, in order.
-    DrawTextBatch();
-    const auto vertexCount =
-        static_cast<GLsizei>(LayOutText(wrapper->glyphSet, wrapper->vertices, text, scale, x, y));
-    if (vertexCount == 0) {
-        return;
-    }
-    DrawQuads(wrapper, context, vertexCount, color);
 }
 
 namespace {
@@ -558,4 +499,66 @@ void DrawQuads(FontWrapper* wrapper, GpuContext* context, GLsizei vertexCount, u
         glEnable(GL_CULL_FACE);
     }
 }
+
+void DrawTextBatch() {
+    TextBatchRecord& batch = TextBatch;
+    if (batch.vertexCount > 0) {
+        DrawQuads(batch.wrapper, batch.context, static_cast<GLsizei>(batch.vertexCount),
+                  batch.color);
+    }
+    batch.vertexCount = 0;
+    batch.wrapper = nullptr;
+}
+
+// Adds a string's quads to the open batch, drawing what it held first when they cannot join.
+void AddToTextBatch(FontWrapper* wrapper, const wchar_t* text, float scale, float x, float y,
+                    uint32_t color) {
+    TextBatchRecord& batch = TextBatch;
+    const size_t count = LayOutText(wrapper->glyphSet, LaidOut, text, scale, x, y);
+    if (count == 0) {
+        return;
+    }
+    if (batch.vertexCount > 0 && (batch.wrapper != wrapper || batch.color != color ||
+                                  batch.vertexCount + count > std::size(wrapper->vertices))) {
+        DrawTextBatch();
+    }
+    batch.wrapper = wrapper;
+    batch.color = color;
+    std::copy(LaidOut, LaidOut + count, wrapper->vertices + batch.vertexCount);
+    batch.vertexCount += count;
+}
 } // namespace
+
+void BeginTextBatch(GpuContext* context) {
+    DrawTextBatch();
+    TextBatch.open = true;
+    TextBatch.context = context;
+}
+
+void EndTextBatch(GpuContext* context) {
+    if (TextBatch.open && context == TextBatch.context) {
+        DrawTextBatch();
+        TextBatch.open = false;
+        TextBatch.context = nullptr;
+    }
+}
+
+void DrawString(FontWrapper* wrapper, GpuContext* context, const wchar_t* text, float size, float x,
+                float y, uint32_t color, uint32_t) {
+    if (wrapper == nullptr || text == nullptr || size <= 0.0f) {
+        return;
+    }
+    const float scale = size / static_cast<float>(RasterPixels);
+    if (TextBatch.open && context == TextBatch.context) {
+        AddToTextBatch(wrapper, text, scale, x, y, color);
+        return;
+    }
+    // Drawn at once: what a batch holds goes first, in order.
+    DrawTextBatch();
+    const auto vertexCount =
+        static_cast<GLsizei>(LayOutText(wrapper->glyphSet, wrapper->vertices, text, scale, x, y));
+    if (vertexCount == 0) {
+        return;
+    }
+    DrawQuads(wrapper, context, vertexCount, color);
+}
