@@ -23,6 +23,7 @@
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
 #include "platform/sdl_gl/gpu_objects.h"
+#include "platform/sdl_gl/startup_workers.h"
 
 struct FontFactory {
     FT_Library library = nullptr;
@@ -326,6 +327,10 @@ void ReleaseFontLookups() {
             factory->config = nullptr;
         }
     }
+}
+
+void WaitForFontPreparation() {
+    Prepared.Join();
 }
 
 void PrepareFontFaces(const wchar_t* const* families, size_t count) {

@@ -1,8 +1,37 @@
 #include "platform/message_box.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include "platform/sdl_gl/startup_workers.h"
 #include "platform/sdl_gl/wide_text.h"
 
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+// The process that forks, noted just before each fork.
+pid_t ForkingProcess = 0;
+
+void NoteForkingProcess() {
+    ForkingProcess = getpid();
+}
+
+// In every child: ends with the thread that made it, or at once when that is already gone.
+void EndWithParent() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != ForkingProcess) {
+        _exit(1);
+    }
+}
+
+// SDL shows a box from a child process of its own (and a helper program, zenity, from
+// another): once the program ends, by a signal too, the box goes with it.
+void EndBoxesWithTheProgram() {
+    static const bool registered = pthread_atfork(NoteForkingProcess, nullptr, EndWithParent) == 0;
+    static_cast<void>(registered);
+}
+} // namespace
 
 int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* caption) {
     static char utf8Text[2048];
@@ -19,6 +48,11 @@ int ShowMessageBox(WindowHandle owner, const wchar_t* text, const wchar_t* capti
     if (!SdlReachesADisplay()) {
         return MessageBoxResultOk;
     }
+    // The box's child must not start while start-up's other threads may hold a lock it needs.
+    WaitForFontPreparation();
+    WaitForShaderPrecompile();
+    EndBoxesWithTheProgram();
+    LeaveCloseSignalsToTheSystem();
     // A confined, hidden cursor would make the box unusable.
     if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
         SDL_SetRelativeMouseMode(SDL_FALSE);

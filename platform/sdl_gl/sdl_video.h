@@ -20,6 +20,11 @@ void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int heigh
 // other size than the given one.
 void KeepWindowSize(SDL_Window* window, int width, int height);
 
+// From the first window on, SIGINT, SIGTERM and SIGHUP ask the latest window to close at the
+// next drain. A message box gives them back their usual action, since no drain comes while it
+// is shown: the program ends at once, and its box with it.
+void LeaveCloseSignalsToTheSystem();
+
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.
 bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message);

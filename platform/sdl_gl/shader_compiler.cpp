@@ -33,6 +33,7 @@
 #include "platform/sdl_gl/gl_shared.h"
 #include "platform/sdl_gl/regular_file.h"
 #include "platform/sdl_gl/shader_source_limits.h"
+#include "platform/sdl_gl/startup_workers.h"
 #include "platform/sdl_gl/wide_text.h"
 
 enum class ShaderStage : uint8_t { Vertex, Pixel };
@@ -679,6 +680,10 @@ PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint,
     return nullptr;
 }
 } // namespace
+
+void WaitForShaderPrecompile() {
+    JoinPrecompile();
+}
 
 void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count) {
     if (Precompile.worker.running || Precompile.abandoned || !Precompile.results->empty()) {

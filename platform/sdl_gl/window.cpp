@@ -44,12 +44,14 @@ void RequestCloseFromSignal(int) {
     CloseSignalled = 1;
 }
 
-// At the first drain. Each handler lasts for one signal: a second one (a shutdown that does
-// not come) ends the process at once, as it would without the handler.
+// Once the first window exists: a signal during the rest of start-up closes the window at the
+// first drain. Each handler lasts for one signal: a second one (a shutdown that does not come)
+// ends the process at once, as it would without the handler. Calls the signal interrupts go
+// on, in whichever thread it lands: the libraries' code need not expect EINTR.
 void InstallCloseSignals() {
     struct sigaction action {};
     action.sa_handler = RequestCloseFromSignal;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
@@ -194,7 +196,17 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     KeepWindowSize(sdl, desc.width, desc.height);
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
     window = PlatformWindow{sdl, windowClass->procedure, false};
+    if (!Windows.signalsInstalled) {
+        InstallCloseSignals();
+        Windows.signalsInstalled = true;
+    }
     return &window;
+}
+
+void LeaveCloseSignalsToTheSystem() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, SIG_DFL);
+    }
 }
 
 void ShowPlatformWindow(WindowHandle window, int showCommand) {
@@ -234,12 +246,6 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen) {
 }
 
 bool PeekWindowMessage(WindowMessage* message) {
-    // From the first drain on, the signals close the window; during the start-up before it
-    // they end the process at once, as they would without a window.
-    if (!Windows.signalsInstalled && LatestPlatformWindow() != nullptr) {
-        InstallCloseSignals();
-        Windows.signalsInstalled = true;
-    }
     if (CloseSignalled != 0) {
         CloseSignalled = 0;
         WindowHandle latest = LatestPlatformWindow();

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,8 +52,8 @@ TEST_F(GraphicsEndToEnd, WindowShowsTheClearColourToItsRightHandCorners) {
         const int right = c.expected.width - 1;
         const int bottom = c.expected.height - 1;
         unsigned seen = 0;
-        for (int attempt = 0; attempt < 100 && seen != ClearColour; ++attempt) {
-            SleepMs(50);
+        for (const Deadline drawn = DeadlineIn(30000); seen != ClearColour && !Passed(drawn);) {
+            SleepMs(20);
             seen = ReadPixel(server.display, window, right, bottom);
         }
         const WindowGeometry geometry = GetWindowGeometry(server.display, window);
@@ -144,20 +145,9 @@ TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther)
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); // inherited by the program
     ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
     for (size_t box = 1; box <= 2; ++box) {
-        // The box counts once the program has recorded it and its window is on the screen.
-        Window error = 0;
-        for (int waited = 0; waited < 30000 && error == 0; waited += 50) {
-            if (RecordedMessageBoxes(process).size() >= box) {
-                error = WaitForWindow(server.display, "Error", 10000);
-            } else {
-                SleepMs(50);
-            }
-        }
+        const Window error = WaitForMessageBox(process, server.display, box, 30000);
         ASSERT_NE(error, 0u) << "box " << box << " did not appear";
         PressReturnIn(server.display, error);
-        for (int wait = 0; wait < 100 && WindowExists(server.display, "Error"); ++wait) {
-            SleepMs(50);
-        }
     }
     ASSERT_TRUE(WaitForExit(process, 20000));
     EXPECT_EQ(process.exitCode, 0);
@@ -177,5 +167,26 @@ TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther)
     EXPECT_NE(errors.find("Error: " + boxes[0].substr(6) + "\nError: " + boxes[1].substr(6) + "\n"),
               std::string::npos)
         << errors;
+}
+// A failing start-up has no loop left to close: a signal while its box is shown ends the
+// program at once, and the box goes with it instead of staying on the screen.
+TEST_F(GraphicsEndToEnd, ASignalWhileABoxIsShownEndsTheProgramAndItsBox) {
+    ASSERT_TRUE(StartXvfb(server));
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); // inherited by the program
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    ASSERT_NE(WaitForMessageBox(process, server.display, 1, 30000), 0u) << "no box appeared";
+    const pid_t program = process.pid;
+    kill(program, SIGTERM);
+    ASSERT_TRUE(WaitForExit(process, 20000)) << "the program ignored the signal";
+    EXPECT_EQ(process.exitCode, -1) << "ended by the signal's usual action";
+    bool boxGone = false;
+    for (const Deadline deadline = DeadlineIn(20000); !boxGone && !Passed(deadline);) {
+        boxGone = !WindowExists(server.display, "Error");
+        if (!boxGone) {
+            SleepMs(20);
+        }
+    }
+    EXPECT_TRUE(boxGone) << "the box outlived its program";
+    EXPECT_EQ(RecordedMessageBoxes(process).size(), 1u);
 }
 } // namespace

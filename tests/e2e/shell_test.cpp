@@ -200,23 +200,38 @@ TEST_F(ShellEndToEnd, DebugConsoleWithoutAReaderRunsAndClosesCleanly) {
         RequestWindowClose(server.display, window);
         ASSERT_TRUE(WaitForExit(process, 20000)) << "the program ignored its window's close";
         EXPECT_EQ(process.exitCode, 0) << "-1: ended by a signal";
-        for (int wait = 0; wait < 100 && WindowExists(server.display, "Velmora"); ++wait) {
-            SleepMs(50);
+        for (const Deadline gone = DeadlineIn(5000);
+             WindowExists(server.display, "Velmora") && !Passed(gone);) {
+            SleepMs(20);
         }
     }
 }
 // Ctrl+C in the terminal, a service manager's stop, a closed terminal: each closes the
-// window, and the program ends as it does when its close box is pressed.
+// window, and the program ends as it does when its close box is pressed; also when the signal
+// comes while start-up still runs, once the window is there (the loop then closes it at its
+// first drain).
 TEST_F(ShellEndToEnd, InterruptTerminateAndHangUpCloseTheWindowWithTheUsualShutdown) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    struct Case {
+        int signal;
+        const char* after; // the console text the signal is sent on
+    };
+    const Case cases[] = {
+        {SIGINT, "(Y)"},
+        {SIGTERM, "(Y)"},
+        {SIGHUP, "(Y)"},
+        {SIGINT, "Creating main window handle... done\n"},
+        {SIGTERM, "Enumerating hardware... "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + c.after);
         process = VelmoraProcess{};
-        const Window window = Start("[game]\nDebug=1\n");
-        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
-        ASSERT_NE(WaitForLog(process, "(Y)", 30000).find("(Y)"), std::string::npos);
-        kill(process.pid, signal);
-        ASSERT_TRUE(WaitForExit(process, 20000)) << "the program ignored the signal";
-        EXPECT_EQ(process.exitCode, 0) << "-1: ended by the signal";
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+        ASSERT_NE(WaitForLog(process, c.after, 30000).find(c.after), std::string::npos)
+            << ReadFile(process.stderrPath);
+        kill(process.pid, c.signal);
+        ASSERT_TRUE(WaitForExit(process, 30000)) << "the program ignored the signal";
+        EXPECT_EQ(process.exitCode, 0) << "-1: ended by the signal\n"
+                                       << ReadFile(process.stderrPath);
         const std::string log = ReadFile(process.stdoutPath);
         EXPECT_TRUE(std::regex_match(log, ExpectedLog())) << log;
     }
