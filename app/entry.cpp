@@ -22,11 +22,15 @@
 #include "simulation/player_movement.h"
 
 namespace {
-// Drains the message queue without waiting; false once the quit message has been taken.
-bool DrainMessages(WindowMessage& message) {
+// Drains the message queue without waiting; false once the quit message has been taken, whose
+// value is then the exit code (messages taken after it in the same drain do not change it).
+bool DrainMessages(WindowMessage& message, int& exitCode) {
     bool running = true;
     while (JournalPeekMessage(&message)) {
         if (message.message == WindowMessageQuit) {
+            if (running) {
+                exitCode = static_cast<int>(message.wParam);
+            }
             running = false;
         } else if (message.message == WindowMessageInput) {
             HandleRawInput(message);
@@ -97,10 +101,11 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
 
     // The last message taken; the quit message's value becomes the exit code.
     WindowMessage message;
+    int exitCode = 0;
     bool running = true;
     while (running) {
         JournalBeginFrame();
-        running = DrainMessages(message);
+        running = DrainMessages(message, exitCode);
         RunFrame();
     }
 
@@ -108,5 +113,5 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     CleanD3D11();
     // Not needed by the process itself; lets leak checkers run clean.
     ReleasePhysics();
-    return static_cast<int>(message.wParam);
+    return exitCode;
 }

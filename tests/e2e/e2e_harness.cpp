@@ -84,6 +84,14 @@ void PinTestFonts() {
     setenv("FONTCONFIG_FILE", (SourceDirectory() + "/tests/fonts/fonts.conf").c_str(), 1);
 }
 
+Deadline DeadlineIn(int ms) {
+    return {std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)};
+}
+
+bool Passed(const Deadline& deadline) {
+    return std::chrono::steady_clock::now() >= deadline.at;
+}
+
 void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -196,6 +204,9 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
     const StandardOutput output = process.standardOutput;
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own, so that a test that gives up on the program ends the processes
+        // it started too (a message box's child, Wine's).
+        setpgid(0, 0);
         if (chdir(workDir.c_str()) != 0) {
             _exit(126);
         }
@@ -236,6 +247,9 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (pid > 0) {
+        setpgid(pid, pid); // also here, so that the group exists before this returns
+    }
     process.pid = pid;
     return pid > 0;
 }
@@ -268,6 +282,7 @@ bool WaitForExit(VelmoraProcess& process, int timeoutMs) {
         }
         SleepMs(20);
     }
+    kill(-process.pid, SIGKILL);
     kill(process.pid, SIGKILL);
     waitpid(process.pid, nullptr, 0);
     process.pid = -1;
@@ -316,6 +331,21 @@ bool WaitUntilDrawn(Display* display, Window window, int timeoutMs) {
         SleepMs(50);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+}
+
+Window WaitForMessageBox(const VelmoraProcess& process, Display* display, size_t count,
+                         int timeoutMs) {
+    const Deadline deadline = DeadlineIn(timeoutMs);
+    do {
+        if (RecordedMessageBoxes(process).size() >= count) {
+            const Window window = FindNamed(display, DefaultRootWindow(display), "Error");
+            if (window != 0) {
+                return window;
+            }
+        }
+        SleepMs(20);
+    } while (!Passed(deadline));
+    return 0;
 }
 
 bool WindowExists(Display* display, const char* name) {

@@ -6,6 +6,7 @@
 
 #include "e2e/test_paths.h"
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -68,6 +69,13 @@ Window WaitForWindow(Display* display, const char* name, int timeoutMs);
 // Waits until the window shows a frame (anything but black along its middle row: the window is
 // black before the loop's first frame, and every frame clears to a colour); false on timeout.
 bool WaitUntilDrawn(Display* display, Window window, int timeoutMs);
+// Waits until the process has recorded its count-th message box and an "Error" window is on
+// the screen; that window, or 0 when timeoutMs passed first. A box is recorded when the program
+// asks for it, which it does only once the box before it has been closed, so the window found
+// is the count-th box's (it may have the closed one's window id: the X server hands a new
+// client the ids of one that left).
+Window WaitForMessageBox(const VelmoraProcess& process, Display* display, size_t count,
+                         int timeoutMs);
 // True while a viewable window of that name exists.
 bool WindowExists(Display* display, const char* name);
 
@@ -105,6 +113,13 @@ void TurnWheel(Display* display, int notches);
 void PressPointerButton(Display* display, unsigned button, bool press);
 // Presses or releases a key given by its X key symbol name ("w", "Escape", "Shift_L").
 void SendKey(Display* display, const char* keysym, bool press);
+
+// A time a wait gives up at, on the steady clock: every wait of the tests is bounded by one.
+struct Deadline {
+    std::chrono::steady_clock::time_point at;
+};
+Deadline DeadlineIn(int ms);
+bool Passed(const Deadline& deadline);
 
 // Sleeps for a number of milliseconds.
 void SleepMs(int ms);

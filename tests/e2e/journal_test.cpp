@@ -189,14 +189,7 @@ TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem
             if (display) {
                 // The box counts once the program has recorded it and it is on the screen; OK
                 // ends the program.
-                Window box = 0;
-                for (int waited = 0; waited < StartTimeoutMs && box == 0; waited += 50) {
-                    if (!RecordedMessageBoxes(process).empty()) {
-                        box = WaitForWindow(server.display, "Error", 10000);
-                    } else {
-                        SleepMs(50);
-                    }
-                }
+                const Window box = WaitForMessageBox(process, server.display, 1, StartTimeoutMs);
                 ASSERT_NE(box, 0u) << "no box appeared";
                 PressReturnIn(server.display, box);
             }

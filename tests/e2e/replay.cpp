@@ -88,13 +88,13 @@ size_t StatusLines(const VelmoraProcess& process) {
 
 bool WaitStatusLines(const VelmoraProcess& process, size_t count) {
     const size_t target = StatusLines(process) + count;
-    for (int waited = 0; waited < StartTimeoutMs; waited += 10) {
+    for (const Deadline deadline = DeadlineIn(StartTimeoutMs); !Passed(deadline);) {
         if (StatusLines(process) >= target) {
             return true;
         }
         SleepMs(10);
     }
-    return false;
+    return StatusLines(process) >= target;
 }
 
 bool RecordSession(const XvfbServer& server, const std::string& config, const std::string& journal,
@@ -144,7 +144,7 @@ bool ReplayJournal(const XvfbServer& server, const std::string& journal, const s
     // The replay ends by itself after its last frame; a journal the program cannot take
     // shows a box instead, which ends the wait at once.
     bool ended = false;
-    for (int waited = 0; waited < ReplayTimeoutMs && !ended; waited += 20) {
+    for (const Deadline deadline = DeadlineIn(ReplayTimeoutMs); !ended && !Passed(deadline);) {
         if (!RecordedMessageBoxes(process).empty()) {
             WaitForExit(process, 0);
             return Fail(problem, "the replay showed a box: " + ReadFile(process.stderrPath));

@@ -10,13 +10,7 @@
 namespace {
 // Waits until the program has shown `count` boxes and the last one is on the screen.
 Window WaitForBox(const XvfbServer& server, const VelmoraProcess& process, size_t count) {
-    for (int waited = 0; waited < 30000; waited += 50) {
-        if (RecordedMessageBoxes(process).size() >= count) {
-            return WaitForWindow(server.display, "Error", 10000);
-        }
-        SleepMs(50);
-    }
-    return 0;
+    return WaitForMessageBox(process, server.display, count, 30000);
 }
 
 TEST(ShadersEndToEnd, MissingShaderFileEndsStartUpThroughBothBoxes) {

@@ -457,7 +457,9 @@ TEST_F(GraphicsDevice, PresentShowsTheBackBufferUprightInTheWindow) {
     DrawRect2D(100.0f, 100.0f, -Width / 2.0f, Height / 2.0f - 100.0f, Red, White);
     ASSERT_EQ(PresentSwapChain(GraphicsContext.swapChain, 0), StatusOk);
     Pixel topLeft;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    // The X server shows the picture once it has taken the present: waited for on a clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
         topLeft = ScreenPixel(50, 50);
         if (topLeft == RedPixel) {
             break;

@@ -109,7 +109,7 @@ bool ClearEdges(Display* display, Window window, const ClientArea& area) {
 ClientArea WaitForClientArea(Display* display, Window window, bool captioned) {
     const WindowGeometry outer = GetWindowGeometry(display, window);
     ClientArea previous{};
-    for (int attempt = 0; attempt < 400; ++attempt) {
+    for (const Deadline deadline = DeadlineIn(20000); !Passed(deadline);) {
         const ClientArea area = captioned ? FindClientArea(display, window, outer)
                                           : ClientArea{0, 0, outer.width, outer.height};
         if (ClearEdges(display, window, area) && area.left == previous.left &&
@@ -211,19 +211,22 @@ TEST_F(WindowsEndToEnd, MissingMainShaderShowsTheTwoBoxesWithTheSystemsTexts) {
     const std::string workDir = MakeWorkDir("[game]\nDebug=1\n");
     ASSERT_EQ(std::remove((workDir + "/Shaders/main.hlsl").c_str()), 0);
     ASSERT_TRUE(StartVelmora(process, &server, workDir));
+    // A box counts once Wine has traced it and its window is on the screen; the second is
+    // traced only once the first has been closed.
     for (size_t box = 1; box <= 2; ++box) {
-        Window error = 0;
-        for (int waited = 0; waited < StartTimeoutMs && error == 0; waited += 50) {
+        Window shown = 0;
+        for (const Deadline deadline = DeadlineIn(StartTimeoutMs); shown == 0 && !Passed(deadline);
+             SleepMs(20)) {
             if (TracedBoxTexts(ReadFile(process.stderrPath)).size() >= box) {
-                error = WaitForWindow(server.display, "Error", 10000);
-            } else {
-                SleepMs(50);
+                shown = WaitForWindow(server.display, "Error", 0);
             }
         }
-        ASSERT_NE(error, 0u) << "box " << box << " did not appear";
-        PressReturnIn(server.display, error);
-        for (int wait = 0; wait < 100 && WindowExists(server.display, "Error"); ++wait) {
-            SleepMs(50);
+        ASSERT_NE(shown, 0u) << "box " << box << " did not appear";
+        PressReturnIn(server.display, shown);
+        // Wine's box window goes once the key is taken; the next one is a window of its own.
+        for (const Deadline gone = DeadlineIn(5000);
+             WindowExists(server.display, "Error") && !Passed(gone);) {
+            SleepMs(20);
         }
     }
     ASSERT_TRUE(WaitForExit(process, 20000));
@@ -287,8 +290,8 @@ TEST_F(WindowsEndToEnd, SystemKeysLeaveTheFrameLoopRunningAndAltF4Closes) {
     ASSERT_TRUE(moveAndWaitForAFrame("Escape"));
     SendKey(server.display, "Escape", false);
     unsigned pixel = ReadPixel(server.display, window, corner[0], corner[1]);
-    for (int attempt = 0; attempt < 400 && pixel != 0x00264C; ++attempt) {
-        SleepMs(50);
+    for (const Deadline dimmed = DeadlineIn(20000); pixel != 0x00264C && !Passed(dimmed);) {
+        SleepMs(20);
         pixel = ReadPixel(server.display, window, corner[0], corner[1]);
     }
     EXPECT_EQ(pixel, 0x00264Cu) << "the window did not dim";
