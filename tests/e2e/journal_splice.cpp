@@ -110,6 +110,51 @@ std::vector<uint8_t> EditedJournal(const std::vector<uint8_t>& journal, const st
     return out;
 }
 
+namespace {
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+} // namespace
+
+bool RewriteClockAsTick(const std::string& from, const std::string& to, uint64_t frame) {
+    std::vector<uint8_t> bytes;
+    JournalContents contents;
+    if (ReadJournalFile(from.c_str(), bytes) != JournalProblem::NoProblem ||
+        ParseJournal(bytes.data(), bytes.size(), &contents) != JournalProblem::NoProblem) {
+        return false;
+    }
+    const size_t header = static_cast<size_t>(contents.events - bytes.data());
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header));
+    out.resize(header + contents.eventsSize + JournalMaxEventSize);
+    JournalEncoder encoder{out.data(), header, out.size()};
+    JournalDecoder decoder{contents.events, contents.eventsSize, 0};
+    JournalReadings readLast;
+    JournalReadings writeLast;
+    uint64_t frames = 0;
+    bool rewritten = false;
+    JournalEvent event;
+    while (!decoder.AtEnd()) {
+        if (!DecodeJournalEvent(decoder, readLast, &event) || !encoder.Room(JournalMaxEventSize)) {
+            return false;
+        }
+        frames += event.kind == JournalFrame ? 1 : 0;
+        if (!rewritten && frames == frame && event.kind == JournalClock) {
+            // The tick count as it last stood: a value the reader takes.
+            event = MakeJournalEvent(JournalTick);
+            event.values[0] = readLast.tick;
+            rewritten = true;
+        }
+        EncodeJournalEvent(encoder, writeLast, event);
+    }
+    out.resize(encoder.size);
+    return rewritten && WriteBytes(to, out);
+}
+
 bool RewriteCpuSamples(const std::string& from, const std::string& to,
                        const std::vector<int>& percents) {
     std::vector<uint8_t> bytes;
@@ -154,10 +199,5 @@ bool RewriteCpuSamples(const std::string& from, const std::string& to,
         EncodeJournalEvent(encoder, writeLast, event);
     }
     out.resize(encoder.size);
-    std::FILE* file = std::fopen(to.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    return std::fclose(file) == 0 && written;
+    return WriteBytes(to, out);
 }

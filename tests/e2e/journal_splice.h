@@ -29,3 +29,9 @@ std::vector<uint8_t> EditedJournal(const std::vector<uint8_t>& journal, const st
 // CPU graph is known. False when the journal cannot be read or written.
 bool RewriteCpuSamples(const std::string& from, const std::string& to,
                        const std::vector<int>& percents);
+
+// Copies a journal with the first clock reading of loop frame `frame` (counted from 1) stored as
+// a tick reading instead: a journal that passes every check of the reader but no longer fits
+// the program there. False when the journal cannot be read or written, or that frame reads no
+// clock.
+bool RewriteClockAsTick(const std::string& from, const std::string& to, uint64_t frame);

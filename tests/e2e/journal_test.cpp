@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/journal_splice.h"
 #include "e2e/replay.h"
 #include "services/journal_reader.h"
 
@@ -207,6 +208,33 @@ TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem
         }
     }
 }
+// A journal the reader takes but the program stops fitting part-way (made by a program that
+// reads differently) ends the replay with its box and exit code 1, whatever messages the
+// window still takes after the quit.
+TEST_F(JournalEndToEnd, AReplayThatStopsFittingTheProgramFailsWithItsFrame) {
+    const std::string work = MakeWorkDir(Config);
+    const std::string journal = work + "/diverging.vjl";
+    ASSERT_TRUE(RewriteClockAsTick(SourceDirectory() + "/tests/data/scene.vjl", journal, 11));
+    setenv("VELMORA_REPLAY", journal.c_str(), 1);
+    ASSERT_TRUE(StartVelmora(process, &server, work));
+    unsetenv("VELMORA_REPLAY");
+    const Window box = WaitForMessageBox(process, server.display, 1, StartTimeoutMs);
+    ASSERT_NE(box, 0u) << "no box appeared: " << ReadFile(process.stderrPath);
+    // The window is there to take messages of its own once the box goes.
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    PressReturnIn(server.display, box);
+    if (window != 0) {
+        RequestWindowClose(server.display, window);
+    }
+    ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+    EXPECT_EQ(process.exitCode, 1) << "the diverging replay reported success";
+    const std::string errors = ReadFile(process.stderrPath);
+    EXPECT_NE(errors.find("cannot be replayed: it does not fit this program: in frame 11 the "
+                          "program reads a clock reading where the journal holds a tick count."),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(JournalEndToEnd, AJournalThatCannotBeMadeLeavesTheProgramRunning) {
     const std::string path = MakeWorkDir("", false) + "/no/such/folder/session.vjl";
     setenv("VELMORA_RECORD", path.c_str(), 1);
