@@ -1,9 +1,11 @@
 // The real program's frames at 1600 x 900, replayed from the kept session tests/data/scene.vjl
 // (made by scripts/record-journal, kind scene): the scene where the starting camera and the
 // body positions put it, the turning marker, and Escape's pause under the dimming sheet. Each
-// probe looks at one numbered frame, read back from the device before it was presented.
+// probe looks at one numbered frame, read back from the device before it was presented. The
+// kept tour (tests/data/tour.vjl) shows the pause holding bodies that were in motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -235,5 +237,45 @@ TEST_F(FrameEndToEnd, SceneMarkerAndPause) {
     // the pause (the session moved the mouse 300 pixels to the side meanwhile).
     EXPECT_EQ(state(pause.last).yaw, settled.yaw) << "the view turned after the pause";
     EXPECT_EQ(Hex(Pixel(pause.last, sky)), Hex(Background));
+}
+
+// The kept tour (tests/data/tour.vjl, 640 x 480) pauses while the player falls from its jump:
+// from one paused frame to the next no body moves, although they moved up to the pause and
+// move on after it. (The first paused frame still steps: Escape takes effect after it.)
+TEST_F(FrameEndToEnd, TourBodiesStandStillBetweenPausedFrames) {
+    std::string problem;
+    ASSERT_TRUE(ReplayJournal(server, SourceDirectory() + "/tests/data/tour.vjl", folder + "/tour",
+                              "", &problem))
+        << problem;
+    const std::vector<DumpedFrame> frames = ReadDumpedFrames(folder + "/tour/frames.txt");
+    PauseFrames pause;
+    ASSERT_TRUE(FindPause(frames, pause)) << "the tour holds no pause and resume";
+    ASSERT_GT(pause.resumed, pause.firstPaused + 20);
+    ASSERT_GT(pause.last, pause.resumed + 1);
+    // The largest change of a coordinate of the player or a cube since the frame before.
+    const auto motion = [&](uint64_t frame) {
+        const DumpedFrame& now = frames[frame - 1];
+        const DumpedFrame& before = frames[frame - 2];
+        double largest = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            largest = std::max(largest, std::fabs(now.player[axis] - before.player[axis]));
+        }
+        for (int i = 0; i < 9; ++i) {
+            largest = std::max(largest, std::fabs(now.cubes[i] - before.cubes[i]));
+        }
+        return largest;
+    };
+    EXPECT_GT(motion(pause.lastRunning), 1e-3) << "the bodies stood still before the pause";
+    EXPECT_GT(motion(pause.resumed + 1), 1e-3) << "the bodies stood still after the pause";
+    uint64_t moved = 0;
+    double largest = 0.0;
+    for (uint64_t f = pause.firstPaused + 1; f < pause.resumed; ++f) {
+        if (motion(f) != 0.0 && moved == 0) {
+            moved = f;
+        }
+        largest = std::max(largest, motion(f));
+    }
+    EXPECT_EQ(moved, 0u) << "bodies moved while paused, first in frame " << moved << ", by up to "
+                         << largest;
 }
 } // namespace

@@ -1,5 +1,5 @@
 // The graphics start-up of the real program: the picture it shows, and how it ends without
-// a display or without OpenGL 4.5.
+// a display, without OpenGL 4.5 or without fonts.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ class GraphicsEndToEnd : public ::testing::Test {
         if (process.pid > 0) {
             WaitForExit(process, 0);
         }
-        unsetenv("MESA_GL_VERSION_OVERRIDE");
         StopXvfb(server);
     }
 
@@ -140,34 +140,60 @@ TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCode
     }
 }
 
-TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther) {
+// A stage that cannot start shows its detailed box, then its own stage's box (each closed in
+// turn), and the program ends with exit code 0 before its loop: the device without OpenGL 4.5,
+// the fonts when font configuration knows no font at all.
+TEST_F(GraphicsEndToEnd, AStageThatCannotStartShowsItsBoxThenItsOwnStageBox) {
     ASSERT_TRUE(StartXvfb(server));
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); // inherited by the program
-    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
-    for (size_t box = 1; box <= 2; ++box) {
-        const Window error = WaitForMessageBox(process, server.display, box, 30000);
-        ASSERT_NE(error, 0u) << "box " << box << " did not appear";
-        PressReturnIn(server.display, error);
+    const std::string fontless = MakeWorkDir("", false) + "/fonts.conf";
+    {
+        std::ofstream file(fontless);
+        file << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     }
-    ASSERT_TRUE(WaitForExit(process, 20000));
-    EXPECT_EQ(process.exitCode, 0);
-    const std::string log = ReadFile(process.stdoutPath);
-    EXPECT_NE(log.find("Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
-    const std::vector<std::string> boxes = RecordedMessageBoxes(process);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "Error|Unable to create swapchain.\nError code: The requested "
-                        "functionality is not supported by the device or the driver. "
-                        "(0x887A0004)");
-    EXPECT_EQ(boxes[1], "Error|DirectX11 initialization failed! Program will now terminate.");
-    // The texts of boxes that were shown reach standard error as well.
-    const std::string errors = ReadFile(process.stderrPath);
-    EXPECT_NE(errors.find("Error: " + boxes[0].substr(6) + "\nError: " + boxes[1].substr(6) + "\n"),
-              std::string::npos)
-        << errors;
+    const struct {
+        const char* what;
+        std::string environment;
+        const char* errorLines; // the stage's line on the console, and the entry's
+        const char* detailed;
+        const char* stage;
+    } cases[] = {
+        {"without OpenGL 4.5", "MESA_GL_VERSION_OVERRIDE=3.3",
+         "Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n",
+         "Unable to create swapchain.\nError code: The requested functionality is not supported "
+         "by the device or the driver. (0x887A0004)",
+         "DirectX11 initialization failed! Program will now terminate."},
+        {"no font to be found", "FONTCONFIG_FILE=" + fontless,
+         "Loading fonts... ERROR: -2005270526\nERROR: -2005270526\n",
+         "Unable to create font wrapper.\nError code: The object was not found. (0x887A0002)",
+         "Fonts initialization failed! Program will now terminate."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        process = VelmoraProcess{};
+        process.environment = {c.environment};
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+        for (size_t box = 1; box <= 2; ++box) {
+            const Window error = WaitForMessageBox(process, server.display, box, 30000);
+            ASSERT_NE(error, 0u) << "box " << box << " did not appear";
+            PressReturnIn(server.display, error);
+        }
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0);
+        const std::string log = ReadFile(process.stdoutPath);
+        EXPECT_NE(log.find(c.errorLines), std::string::npos) << log;
+        EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
+        const std::vector<std::string> boxes = RecordedMessageBoxes(process);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], std::string("Error|") + c.detailed);
+        EXPECT_EQ(boxes[1], std::string("Error|") + c.stage);
+        // The texts of boxes that were shown reach standard error as well.
+        const std::string errors = ReadFile(process.stderrPath);
+        EXPECT_NE(errors.find(std::string("Error: ") + c.detailed + "\nError: " + c.stage + "\n"),
+                  std::string::npos)
+            << errors;
+    }
 }
+
 // A failing start-up has no loop left to close: a signal while its box is shown ends the
 // program at once, and the box goes with it instead of staying on the screen.
 TEST_F(GraphicsEndToEnd, ASignalWhileABoxIsShownEndsTheProgramAndItsBox) {

@@ -3,10 +3,11 @@ velmora_test(NAME gpu_device LABEL gpu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_display.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
   LIBS fake_message_box velmora_e2e_harness)
-velmora_test(NAME gpu_start_without_gl45 LABEL gpu
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/start_without_gl45_test.cpp
+# The entry's start-up where a stage fails inside it: one process per case.
+velmora_test(NAME gpu_start_stage_failures LABEL gpu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/start_stage_failures_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_display.cpp
-  LIBS fake_message_box velmora_e2e_harness)
+  LIBS fake_message_box fake_raw_input velmora_e2e_harness PkgConfig::EPOXY)
 # The HUD panels on the device with the real shaders.
 velmora_test(NAME hud_panels_gpu LABEL gpu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hud_panels_test.cpp ${CMAKE_CURRENT_LIST_DIR}/panel_device.cpp
