@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Writes hud_rects_1600x900.txt: where the HUD's rectangles stand in a 1600 x 900 window.
+"""Writes hud_rects_WxH.txt: where the HUD's rectangles stand in a W x H window.
 
 The figures below are the layout of the keyboard, mouse and controller panels as designed
-(panel units, 1 unit = 2200 pixels; an element is anchored at the middle of its bottom edge),
-written out here on their own so that the end-to-end layout test does not take its
-expectations from the tables the program draws with. Exact decimal arithmetic; no rounding.
+(panel units, 1 unit = 2200 pixels; an element is anchored at the middle of its bottom edge;
+the sticks' discs in HUD pixels from the panel origin), written out here on their own so that
+the tests that probe the HUD do not take their places from the tables the program draws with.
+Exact decimal arithmetic; no rounding.
 
-    python3 tests/data/make_hud_rects.py > tests/data/hud_rects_1600x900.txt
+    python3 tests/data/make_hud_rects.py 1600 900 > tests/data/hud_rects_1600x900.txt
+    python3 tests/data/make_hud_rects.py 800 600 > tests/data/hud_rects_800x600.txt
 """
+import sys
 from decimal import Decimal as D
 
-WIDTH, HEIGHT = 1600, 900
+WIDTH, HEIGHT = int(sys.argv[1]), int(sys.argv[2])
 SCALE = D(2200)
 KEYBOARD = (D(0), D(300))
 MOUSE = (D(90), D(330))
@@ -96,6 +99,13 @@ for name, ax, ay, w, h in [
 ]:
     add("controller", name, "white", ax, ay, w, h, CONTROLLER)
 
+# The sticks: a grey well, then a white knob centred in it at rest, drawn after the buttons.
+# Centres in HUD pixels from the panel origin; a disc is listed by its bounding square.
+discs = []  # (name, colour, x, y, radius)
+for name, colour, radius in [("Well", "grey", "15.4"), ("Knob", "white", "9.9")]:
+    for side, x in [("Left", "487.3"), ("Right", "524.7")]:
+        discs.append((side + name, colour, D(x), D("-116.6"), D(radius)))
+
 
 def text(value):
     s = format(value.normalize(), "f")
@@ -107,9 +117,11 @@ def main():
     for r in rects:
         counts[r[0]] = counts.get(r[0], 0) + 1
     assert counts == {"key": 86, "mouse": 4, "controller": 14}, counts
+    assert len(discs) == 4
     print(f"# The HUD's rectangles in a {WIDTH} x {HEIGHT} window, in drawing order, written by")
     print("# tests/data/make_hud_rects.py from the panels' layout figures. Window pixels from the")
-    print("# top-left corner, y down; edges are exact (a pixel's centre is at +0.5).")
+    print("# top-left corner, y down; edges are exact (a pixel's centre is at +0.5). The stick")
+    print("# lines are discs, given by their bounding squares.")
     print("# panel name colour left right top bottom")
     for panel, name, colour, ax, ay, w, h, (ox, oy) in rects:
         left = WIDTH // 2 + ox + SCALE * (ax - w / 2)
@@ -117,6 +129,12 @@ def main():
         top = HEIGHT // 2 - (oy + SCALE * (ay + h))
         bottom = HEIGHT // 2 - (oy + SCALE * ay)
         print(panel, name, colour, *(text(v) for v in (left, right, top, bottom)))
+    ox, oy = CONTROLLER
+    for name, colour, x, y, radius in discs:
+        column = WIDTH // 2 + ox + x
+        row = HEIGHT // 2 - (oy + y)
+        edges = (column - radius, column + radius, row - radius, row + radius)
+        print("stick", name, colour, *(text(v) for v in edges))
 
 
 main()

@@ -1,3 +1,3 @@
 velmora_test(NAME hud_e2e LABEL e2e
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hud_test.cpp ${CMAKE_CURRENT_LIST_DIR}/hud_points.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hud_test.cpp
   LIBS velmora_e2e_harness)

@@ -26,6 +26,7 @@
 
 #include "e2e/e2e_harness.h"
 #include "e2e/hud_colours.h"
+#include "e2e/hud_rects.h"
 #include "e2e/journal_splice.h"
 #include "e2e/replay.h"
 #include "services/journal_reader.h"
@@ -37,77 +38,6 @@ constexpr int Height = 900;
 constexpr uint64_t LayoutFrame = 20;
 constexpr uint64_t FirstPressFrame = 21;
 const char* const Config = "[display]\nWindowWidth=1600\nWindowHeight=900\n";
-
-// A rectangle of the figures; edges in thousandths of a pixel from the window's top-left corner.
-struct HudRect {
-    std::string panel;
-    std::string name;
-    unsigned colour = 0;
-    long left = 0;
-    long right = 0;
-    long top = 0;
-    long bottom = 0;
-};
-
-// A decimal with at most three places, in thousandths, exactly.
-bool ParseMilli(const std::string& text, long* value) {
-    const size_t dot = text.find('.');
-    const std::string whole = text.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-    if (whole.empty() || fraction.size() > 3 ||
-        whole.find_first_not_of("0123456789") != std::string::npos ||
-        fraction.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    fraction.resize(3, '0');
-    *value = std::stol(whole) * 1000 + std::stol(fraction);
-    return true;
-}
-
-std::vector<HudRect> ReadRects() {
-    std::ifstream file(SourceDirectory() + "/tests/data/hud_rects_1600x900.txt");
-    std::vector<HudRect> rects;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        HudRect r;
-        std::string colour;
-        std::string edges[4];
-        fields >> r.panel >> r.name >> colour >> edges[0] >> edges[1] >> edges[2] >> edges[3];
-        const bool good = !fields.fail() && (colour == "grey" || colour == "white") &&
-                          ParseMilli(edges[0], &r.left) && ParseMilli(edges[1], &r.right) &&
-                          ParseMilli(edges[2], &r.top) && ParseMilli(edges[3], &r.bottom);
-        EXPECT_TRUE(good) << line;
-        r.colour = colour == "grey" ? Grey : White;
-        rects.push_back(r);
-    }
-    return rects;
-}
-
-// The first pixel whose centre lies at or after (or, not inclusive, after) an edge.
-int FirstCentre(long edge, bool inclusive) {
-    int pixel = static_cast<int>(edge / 1000) - 1;
-    while (inclusive ? pixel * 1000L + 500 < edge : pixel * 1000L + 500 <= edge) {
-        ++pixel;
-    }
-    return pixel;
-}
-
-// The pixels a rectangle fills: columns [left, right) and rows [top, bottom) of the window.
-struct PixelSpan {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-};
-
-PixelSpan Filled(const HudRect& r) {
-    return {FirstCentre(r.left, true), FirstCentre(r.right, true), FirstCentre(r.top, true),
-            FirstCentre(r.bottom, true)};
-}
 
 std::string Hex(unsigned colour) {
     char text[8];
@@ -123,7 +53,7 @@ std::vector<std::string> LayoutFaults(const DumpedPicture& picture,
                                       const std::vector<unsigned>& colours) {
     std::vector<int> owner(static_cast<size_t>(Width) * Height, -1);
     for (size_t i = 0; i < rects.size(); ++i) {
-        const PixelSpan s = Filled(rects[i]);
+        const PixelSpan s = FilledPixels(rects[i]);
         for (int y = std::max(s.top, 0); y < std::min(s.bottom, Height); ++y) {
             for (int x = std::max(s.left, 0); x < std::min(s.right, Width); ++x) {
                 owner[static_cast<size_t>(y) * Width + x] = static_cast<int>(i);
@@ -133,7 +63,7 @@ std::vector<std::string> LayoutFaults(const DumpedPicture& picture,
     std::vector<std::string> faults;
     for (size_t i = 0; i < rects.size(); ++i) {
         const HudRect& r = rects[i];
-        const PixelSpan s = Filled(r);
+        const PixelSpan s = FilledPixels(r);
         const std::string who = r.panel + " " + r.name + " (" + Hex(colours[i]) + "): ";
         int wrong = 0;
         int shown = 0;
@@ -268,6 +198,18 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The figures' rectangles: the caps, the mouse's parts and the controller's button quads, in
+// drawing order (the sticks' discs left out).
+std::vector<HudRect> ReadRects() {
+    std::vector<HudRect> rects;
+    for (const HudRect& r : ReadHudRects(Width, Height)) {
+        if (r.panel != "stick") {
+            rects.push_back(r);
+        }
+    }
+    return rects;
+}
+
 TEST(HudLayoutEndToEnd, EveryCapMouseAndControllerQuadFillsExactlyItsFigures) {
     const std::vector<HudRect> rects = ReadRects();
     ASSERT_EQ(rects.size(), 86u + 4u + 14u);
@@ -289,12 +231,7 @@ TEST(HudLayoutEndToEnd, EveryCapMouseAndControllerQuadFillsExactlyItsFigures) {
 }
 
 TEST(HudLayoutEndToEnd, EachControllerButtonLightsItsOwnQuad) {
-    std::vector<HudRect> quads;
-    for (const HudRect& r : ReadRects()) {
-        if (r.panel == "controller") {
-            quads.push_back(r);
-        }
-    }
+    const std::vector<HudRect> quads = PanelRects(ReadHudRects(Width, Height), "controller");
     ASSERT_EQ(quads.size(), CaseCount);
     ASSERT_FALSE(ReplayedFrames().empty());
     // The session's own keys and buttons stay up in these frames: only the controller acts.

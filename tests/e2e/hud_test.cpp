@@ -2,7 +2,8 @@
 // readouts follow the keys, buttons and motion of a session driven through the X test
 // extension. Each session is recorded, then replayed; every probe looks at a numbered frame
 // (read back from the device before it was presented) and at the button states the program
-// held in that very frame, so a colour that lasts one frame is seen exactly there.
+// held in that very frame, so a colour that lasts one frame is seen exactly there. The probes
+// stand where tests/data/hud_rects_1600x900.txt puts the caps and buttons.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +13,7 @@
 
 #include "e2e/e2e_harness.h"
 #include "e2e/hud_colours.h"
-#include "e2e/hud_points.h"
+#include "e2e/hud_rects.h"
 #include "e2e/replay.h"
 
 namespace {
@@ -31,7 +32,7 @@ class HudEndToEnd : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(StartXvfb(server, Width, Height));
         folder = MakeWorkDir("", false);
-        caps = KeyboardCapPoints(Width, Height);
+        rects = ReadHudRects(Width, Height);
     }
     void TearDown() override { StopXvfb(server); }
 
@@ -77,6 +78,10 @@ class HudEndToEnd : public ::testing::Test {
         }
     }
     unsigned At(uint64_t frame, WindowPoint p) { return pictures[frame].At(p.column, p.row); }
+    // The centre of a cap or button of the figures.
+    WindowPoint Centre(const char* panel, const std::string& name) const {
+        return CentrePixel(FindHudRect(rects, panel, name));
+    }
     std::string StatesOf(size_t digit) const { return ButtonStatesOf(frames, digit); }
     // Drives the window: acts, then lets the program write a few status lines.
     static void Then(VelmoraProcess& process, const std::function<void()>& act) {
@@ -87,7 +92,7 @@ class HudEndToEnd : public ::testing::Test {
     XvfbServer server;
     std::string folder;
     std::string journal;
-    std::vector<CapPoint> caps;
+    std::vector<HudRect> rects;
     std::vector<DumpedFrame> frames;
     std::map<uint64_t, DumpedPicture> pictures;
 };
@@ -99,25 +104,30 @@ TEST_F(HudEndToEnd, DefaultBindingsShowSevenWhiteCapsAndTheRestGrey) {
     frames = ReadDumpedFrames(folder + "/pictures/frames.txt");
     ASSERT_GE(frames.size(), 30u);
     ASSERT_EQ(frames[29].buttons.find_first_not_of('0'), std::string::npos);
+    const std::vector<HudRect> keys = PanelRects(rects, "key");
+    ASSERT_EQ(keys.size(), 86u);
     int white = 0;
-    for (size_t i = 0; i < caps.size(); ++i) {
-        EXPECT_EQ(At(30, caps[i].centre), caps[i].bound ? White : Grey) << "cap " << i;
-        white += caps[i].bound ? 1 : 0;
+    for (const HudRect& key : keys) {
+        EXPECT_EQ(At(30, CentrePixel(key)), key.colour) << "cap " << key.name;
+        white += key.colour == White ? 1 : 0;
     }
     EXPECT_EQ(white, 7);
-    for (int button = 0; button < 3; ++button) {
-        EXPECT_EQ(At(30, MouseButtonPoint(button, Width, Height)), White) << "button " << button;
+    for (const char* button : {"LeftButton", "MiddleButton", "RightButton"}) {
+        EXPECT_EQ(At(30, Centre("mouse", button)), White) << button;
     }
     // No controller: fourteen white buttons, and white knobs centred in grey wells, drawn over
     // them at the same depth, which shows depth testing is off for the controller panel.
-    for (const WindowPoint& button : ControllerButtonPoints(Width, Height)) {
-        EXPECT_EQ(At(30, button), White) << button.column << ", " << button.row;
+    const std::vector<HudRect> buttons = PanelRects(rects, "controller");
+    ASSERT_EQ(buttons.size(), 14u);
+    for (const HudRect& button : buttons) {
+        EXPECT_EQ(At(30, CentrePixel(button)), White) << button.name;
     }
-    for (int stick = 0; stick < 2; ++stick) {
-        const WindowPoint well = StickWellCentre(stick, Width, Height);
-        EXPECT_EQ(At(30, well), White) << "knob " << stick;
-        EXPECT_EQ(At(30, WindowPoint{well.column + 12, well.row}), Grey) << "well " << stick;
-        EXPECT_EQ(At(30, WindowPoint{well.column - 12, well.row}), Grey) << "well " << stick;
+    for (const char* side : {"Left", "Right"}) {
+        // The knob's centre, and the well's ring beside the knob on either side.
+        const StickRing ring = StickRingOf(rects, side);
+        EXPECT_EQ(At(30, Centre("stick", side + std::string("Knob"))), White) << side << " knob";
+        EXPECT_EQ(At(30, ring.left), Grey) << side << " well";
+        EXPECT_EQ(At(30, ring.right), Grey) << side << " well";
     }
 }
 
@@ -159,8 +169,8 @@ TEST_F(HudEndToEnd, CapsButtonsAndReadoutsFollowTheirFrame) {
     all.insert({sideways, both});
     Save(all);
     ASSERT_FALSE(HasFatalFailure());
-    const WindowPoint w = caps[CapW].centre;
-    const WindowPoint left = MouseButtonPoint(0, Width, Height);
+    const WindowPoint w = Centre("key", "W");
+    const WindowPoint left = Centre("mouse", "LeftButton");
     for (const uint64_t frame : all) {
         const DumpedFrame& state = frames[frame - 1];
         EXPECT_EQ(At(frame, w), ButtonStateColour(state.buttons[ForwardKeyDigit], true))
@@ -211,11 +221,11 @@ TEST_F(HudEndToEnd, ReboundJumpLightsTheSpaceCapAndTheSpaceBarDoesNot) {
     ASSERT_FALSE(HasFatalFailure());
     for (const uint64_t frame : all) {
         const DumpedFrame& state = frames[frame - 1];
-        EXPECT_EQ(At(frame, caps[CapSpace].centre),
+        EXPECT_EQ(At(frame, Centre("key", "Space")),
                   ButtonStateColour(state.buttons[JumpDigit], true))
             << "frame " << frame << ", jump " << state.buttons[JumpDigit] << ", space bar "
             << state.buttons[SpaceKeyDigit];
-        EXPECT_EQ(At(frame, caps[CapUpArrow].centre), Grey) << "the new key's cap stays grey";
+        EXPECT_EQ(At(frame, Centre("key", "Up")), Grey) << "the new key's cap stays grey";
     }
 }
 } // namespace

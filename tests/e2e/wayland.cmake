@@ -27,7 +27,6 @@ target_link_libraries(wayland_input PRIVATE wayland_input_protocols PkgConfig::W
 
 velmora_test(NAME wayland_e2e LABEL e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wayland_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sway_session.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/hud_points.cpp
   LIBS velmora_e2e_harness)
 target_compile_definitions(wayland_e2e PRIVATE
   VELMORA_WAYLAND_INPUT="$<TARGET_FILE:wayland_input>")

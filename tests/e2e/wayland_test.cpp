@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "e2e/e2e_harness.h"
-#include "e2e/hud_points.h"
+#include "e2e/hud_rects.h"
 #include "e2e/sway_session.h"
 
 namespace {
@@ -168,10 +168,10 @@ TEST_F(WaylandEndToEnd, WindowSceneKeysMousePauseAndClose) {
     EXPECT_GT(std::abs(turned - settled), 20) << "the view did not turn";
 
     // Keys through the virtual keyboard: a held cap turns blue, a released one white again.
-    const std::vector<CapPoint> caps = KeyboardCapPoints(Width, Height);
+    const std::vector<HudRect> rects = ReadHudRects(Width, Height);
     for (const int key : {KeyW, KeySpace}) {
         SCOPED_TRACE(key);
-        const WindowPoint cap = caps[static_cast<size_t>(key == KeyW ? CapW : CapSpace)].centre;
+        const WindowPoint cap = CentrePixel(FindHudRect(rects, "key", key == KeyW ? "W" : "Space"));
         ASSERT_TRUE(SendWaylandInput(session, "key " + std::to_string(key) + " 1"));
         EXPECT_EQ(Hex(WaitForColourAt(cap, Blue)), Hex(Blue)) << "held";
         ASSERT_TRUE(SendWaylandInput(session, "key " + std::to_string(key) + " 0"));
@@ -225,9 +225,9 @@ TEST_F(WaylandEndToEnd, PictureFillsAWindowTheCompositorResizes) {
     window = SwayWindow{};
     window.width = OutputWidth;
     window.height = OutputHeight;
-    // The keyboard panel's Space cap, where the layout for 1600x900 puts it scaled by 1.2;
+    // The keyboard panel's Space cap, where the figures for 1600x900 put it scaled by 1.2;
     // drawn in a corner, it would sit at its unscaled place and the top right would be red.
-    const WindowPoint cap = KeyboardCapPoints(Width, Height)[CapSpace].centre;
+    const WindowPoint cap = CentrePixel(FindHudRect(ReadHudRects(Width, Height), "key", "Space"));
     const WindowPoint scaled{cap.column * OutputWidth / Width, cap.row * OutputHeight / Height};
     EXPECT_EQ(Hex(WaitForColourAt(scaled, White)), Hex(White)) << "the Space cap, stretched";
     EXPECT_EQ(Hex(WaitForColourAt({OutputWidth - 1, 0}, Sky)), Hex(Sky)) << "the top right";

@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/pause.h"
+#include "e2e/hud_rects.h"
 #include "e2e/test_paths.h"
 #include "gpu/test_display.h"
 #include "gpu/test_window.h"
@@ -23,8 +24,6 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/hardware_enumeration.h"
-#include "graphics/keyboard_panel.h"
-#include "graphics/mouse_panel.h"
 #include "graphics/shader_programs.h"
 #include "input/input_state.h"
 #include "services/app_state.h"
@@ -133,29 +132,22 @@ bool TextInk(const Pixel& p) {
     return p.r >= 64;
 }
 
-// True inside a keyboard cap or a mouse element, with the panels where the frame draws them;
-// x and y are pixels of a Width x Height target from its top-left corner.
-bool InKeyboardOrMousePanel(int x, int y) {
-    const auto inside = [x, y](const HudElement& element, float panelX, float panelY) {
-        const Matrix4 world = ElementWorld(element, PanelTransform(panelX, panelY));
-        const Float4 low = TransformRow(Float4{-0.5f, 0.0f, 0.0f, 1.0f}, world);
-        const Float4 high = TransformRow(Float4{0.5f, 1.0f, 0.0f, 1.0f}, world);
-        const float hx = static_cast<float>(x) + 0.5f - Width / 2.0f;
-        const float hy = Height / 2.0f - (static_cast<float>(y) + 0.5f);
-        return hx >= low.x && hx <= high.x && hy >= low.y && hy <= high.y;
-    };
-    for (const KeyCap& cap : KeyboardLayout) {
-        if (inside(cap.element, 0.0f, 300.0f)) {
-            return true;
+// The pixels of a Width x Height target the keyboard caps and the mouse's parts fill, where
+// the tests' own figures (tests/data/hud_rects_800x600.txt) put them; rows from the top.
+std::vector<bool> KeyboardAndMousePixels() {
+    std::vector<bool> filled(size_t{Width} * Height, false);
+    for (const HudRect& r : ReadHudRects(Width, Height)) {
+        if (r.panel != "key" && r.panel != "mouse") {
+            continue;
+        }
+        const PixelSpan s = FilledPixels(r);
+        for (int y = std::max(s.top, 0); y < std::min(s.bottom, Height); ++y) {
+            for (int x = std::max(s.left, 0); x < std::min(s.right, Width); ++x) {
+                filled[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = true;
+            }
         }
     }
-    for (const HudElement& element : {MouseLeftButtonElement, MouseMiddleButtonElement,
-                                      MouseRightButtonElement, MouseBodyElement}) {
-        if (inside(element, 90.0f, 330.0f)) {
-            return true;
-        }
-    }
-    return false;
+    return filled;
 }
 
 bool DeviceReady = false;
@@ -619,6 +611,7 @@ TEST_F(GraphicsDevice, FrameShowsTheMouseTotalsAtTheirPlacesAndEndsInScreenSpace
     // controller panel lies right of this 800-pixel window). The X total ("-12.500",
     // 7 characters) from (400 + 260, 300 - 180), the Y total ("3.000") from (720, 150).
     const Picture picture = ReadBackBuffer();
+    const std::vector<bool> panels = KeyboardAndMousePixels();
     const auto inBox = [](int left, int top, int characters) {
         return [=](int x, int y) {
             return x >= left && x < left + 7 * characters && y >= top && y < top + 12;
@@ -633,7 +626,8 @@ TEST_F(GraphicsDevice, FrameShowsTheMouseTotalsAtTheirPlacesAndEndsInScreenSpace
         for (int x = 0; x < Width; ++x) {
             // The performance overlay's corner, 260 by 200 pixels, has texts of its own.
             const bool overlay = x >= Width - 260 && y >= Height - 200;
-            if (!overlay && TextInk(picture.At(x, y)) && !InKeyboardOrMousePanel(x, y)) {
+            const bool panel = panels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)];
+            if (!overlay && TextInk(picture.At(x, y)) && !panel) {
                 inX += xBox(x, y) ? 1 : 0;
                 inY += yBox(x, y) ? 1 : 0;
                 outside += (xBox(x, y) || yBox(x, y)) ? 0 : 1;

@@ -1,9 +1,12 @@
 // The keyboard, mouse and controller panels drawn on the device as the program sets it up,
-// with the real plain shader, read back pixel by pixel.
+// with the real plain shader, read back pixel by pixel where the tests' own figures
+// (tests/data/hud_rects_1600x900.txt) put the caps, buttons and sticks.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
+#include "e2e/hud_colours.h"
 #include "gpu/panel_device.h"
 #include "graphics/controller_panel.h"
 #include "graphics/draw_buffers.h"
@@ -15,12 +18,34 @@
 #include "input/raw_input_handler.h"
 
 namespace {
-// The centre of an element in HUD pixels, through the panel's own transforms.
-Point Centre(const HudElement& element, float panelX, float panelY) {
-    const Float4 p = TransformRow(Float4{0.0f, 0.5f, 0.0f, 1.0f},
-                                  ElementWorld(element, PanelTransform(panelX, panelY)));
-    return Point{p.x, p.y};
+constexpr Rgb ClearRgb{0, 51, 102};
+
+// The centre pixel of a cap or button of the figures.
+WindowPoint Centre(const char* panel, const std::string& name) {
+    return CentrePixel(PanelFigure(panel, name));
 }
+
+// The controller's button quads by their figures' names.
+struct NamedButton {
+    const char* name;
+    ControllerButtonIndex button;
+};
+constexpr NamedButton ControllerButtons[] = {
+    {"Back", BackButton},
+    {"Start", StartButton},
+    {"DPadLeft", DPadLeftButton},
+    {"DPadRight", DPadRightButton},
+    {"DPadDown", DPadDownButton},
+    {"DPadUp", DPadUpButton},
+    {"X", XButton},
+    {"B", BButton},
+    {"A", AButton},
+    {"Y", YButton},
+    {"LeftTrigger", LeftTriggerButton},
+    {"RightTrigger", RightTriggerButton},
+    {"LeftBumper", LeftBumperButton},
+    {"RightBumper", RightBumperButton},
+};
 
 // The three panels as RenderFrame draws them: keyboard, mouse, the buffers and the plain
 // program bound again, controller.
@@ -36,15 +61,6 @@ Frame DrawPanelsFrame() {
     BeginScreenSpaceFrame();
     DrawPanels();
     return ReadFrame();
-}
-
-const ControllerElement& ControllerElementOf(ControllerButtonIndex button) {
-    for (const ControllerElement& element : ControllerLayout) {
-        if (element.button == button) {
-            return element;
-        }
-    }
-    return ControllerLayout[0];
 }
 
 Rgb ColourOf(ButtonState state) {
@@ -75,38 +91,54 @@ class HudPanels : public testing::Test {
     }
 };
 
-TEST_F(HudPanels, WithAllInputsUpCapsAreGreyOrWhiteAsTheLayoutSays) {
+TEST_F(HudPanels, WithAllInputsUpCapsAreGreyOrWhiteAsTheFiguresSay) {
     const Frame frame = DrawPanelsFrame();
+    const std::vector<HudRect> keys = PanelRects(PanelFigures(), "key");
+    ASSERT_EQ(keys.size(), KeyboardCapCount);
     int white = 0;
-    for (size_t i = 0; i < KeyboardCapCount; ++i) {
-        const KeyCap& cap = KeyboardLayout[i];
-        const Point c = Centre(cap.element, 0.0f, 300.0f);
-        const Rgb expected = cap.action != nullptr ? WhiteRgb : GreyRgb;
-        white += cap.action != nullptr ? 1 : 0;
-        EXPECT_EQ(frame.At(c.x, c.y), expected) << "cap " << i;
+    for (const HudRect& key : keys) {
+        const bool bound = key.colour == HudColour::White;
+        white += bound ? 1 : 0;
+        EXPECT_EQ(frame.At(CentrePixel(key)), bound ? WhiteRgb : GreyRgb) << "cap " << key.name;
     }
     EXPECT_EQ(white, 7);
     // The mouse: three white buttons over a grey body.
-    for (const HudElement& button :
-         {MouseLeftButtonElement, MouseMiddleButtonElement, MouseRightButtonElement}) {
-        const Point c = Centre(button, 90.0f, 330.0f);
-        EXPECT_EQ(frame.At(c.x, c.y), WhiteRgb) << c.x;
+    for (const char* button : {"LeftButton", "MiddleButton", "RightButton"}) {
+        EXPECT_EQ(frame.At(Centre("mouse", button)), WhiteRgb) << button;
     }
-    const Point body = Centre(MouseBodyElement, 90.0f, 330.0f);
-    EXPECT_EQ(frame.At(body.x, body.y), GreyRgb);
+    EXPECT_EQ(frame.At(Centre("mouse", "Body")), GreyRgb);
     // The controller: fourteen white buttons on a grey body, white knobs centred in grey
     // wells.
-    for (const ControllerElement& element : ControllerLayout) {
-        const Point c = Centre(element.element, 0.0f, 300.0f);
-        EXPECT_EQ(frame.At(c.x, c.y), WhiteRgb) << "button " << int(element.button);
+    const std::vector<HudRect> buttons = PanelRects(PanelFigures(), "controller");
+    ASSERT_EQ(buttons.size(), std::size(ControllerButtons));
+    for (const HudRect& button : buttons) {
+        EXPECT_EQ(frame.At(CentrePixel(button)), WhiteRgb) << button.name;
     }
     EXPECT_EQ(frame.At(506.0f, 195.0f), GreyRgb) << "body between the sticks";
-    EXPECT_EQ(frame.At(506.0f, 170.0f), (Rgb{0, 51, 102})) << "the notch is open";
-    for (float wellX : {487.3f, 524.7f}) {
-        EXPECT_EQ(frame.At(wellX, 183.4f), WhiteRgb) << wellX;
-        EXPECT_EQ(frame.At(wellX + 12.5f, 183.4f), GreyRgb) << wellX;
-        EXPECT_EQ(frame.At(wellX - 12.5f, 183.4f), GreyRgb) << wellX;
-        EXPECT_EQ(frame.At(wellX, 183.4f + 12.5f), GreyRgb) << wellX;
+    EXPECT_EQ(frame.At(506.0f, 170.0f), ClearRgb) << "the notch is open";
+    for (const char* side : {"Left", "Right"}) {
+        SCOPED_TRACE(side);
+        const StickRing ring = StickRingOf(PanelFigures(), side);
+        EXPECT_EQ(frame.At(Centre("stick", side + std::string("Knob"))), WhiteRgb);
+        EXPECT_EQ(frame.At(ring.left), GreyRgb);
+        EXPECT_EQ(frame.At(ring.right), GreyRgb);
+        EXPECT_EQ(frame.At(ring.above), GreyRgb);
+    }
+}
+
+TEST_F(HudPanels, EachControllerButtonLightsTheQuadOfItsName) {
+    // One button pressed at a time: its quad green, the other thirteen white.
+    ControllerSlot& slot = ControllerSlots[0];
+    for (const NamedButton& pressed : ControllerButtons) {
+        SCOPED_TRACE(std::string(pressed.name) + " pressed");
+        BuildControllerSlot(slot);
+        slot.records[pressed.button].state = Pressed;
+        const Frame frame = DrawPanelsFrame();
+        for (const NamedButton& quad : ControllerButtons) {
+            EXPECT_EQ(frame.At(Centre("controller", quad.name)),
+                      quad.button == pressed.button ? GreenRgb : WhiteRgb)
+                << quad.name;
+        }
     }
 }
 
@@ -114,21 +146,20 @@ TEST_F(HudPanels, EachStateShowsItsColourOnEveryPanel) {
     struct Input {
         const char* name;
         KeyBinding* record;
-        Point centre;
+        WindowPoint centre;
     };
     ControllerSlot& slot = ControllerSlots[0];
     const Input inputs[] = {
-        {"W", &ActionBindings.kForward, Centre(KeyboardLayout[35].element, 0.0f, 300.0f)},
-        {"Space", &ActionBindings.kJump, Centre(KeyboardLayout[78].element, 0.0f, 300.0f)},
-        {"left Shift", &ActionBindings.kSprint, Centre(KeyboardLayout[61].element, 0.0f, 300.0f)},
-        {"mouse right", MouseButtons[2], Centre(MouseRightButtonElement, 90.0f, 330.0f)},
-        {"controller A", &slot.records[AButton],
-         Centre(ControllerElementOf(AButton).element, 0.0f, 300.0f)},
-        {"controller Start", &slot.records[StartButton],
-         Centre(ControllerElementOf(StartButton).element, 0.0f, 300.0f)},
-        {"left knob", &slot.records[LeftStickButton], Point{487.3f, 183.4f}},
-        {"right knob", &slot.records[RightStickButton], Point{524.7f, 183.4f}},
+        {"W", &ActionBindings.kForward, Centre("key", "W")},
+        {"Space", &ActionBindings.kJump, Centre("key", "Space")},
+        {"left Shift", &ActionBindings.kSprint, Centre("key", "LeftShift")},
+        {"mouse right", MouseButtons[2], Centre("mouse", "RightButton")},
+        {"controller A", &slot.records[AButton], Centre("controller", "A")},
+        {"controller Start", &slot.records[StartButton], Centre("controller", "Start")},
+        {"left knob", &slot.records[LeftStickButton], Centre("stick", "LeftKnob")},
+        {"right knob", &slot.records[RightStickButton], Centre("stick", "RightKnob")},
     };
+    const WindowPoint leftWell = StickRingOf(PanelFigures(), "Left").right;
     const ButtonState states[] = {
         Up, Pressed, Held, Released, static_cast<ButtonState>(4), static_cast<ButtonState>(200)};
     for (const ButtonState state : states) {
@@ -138,10 +169,10 @@ TEST_F(HudPanels, EachStateShowsItsColourOnEveryPanel) {
         const Frame frame = DrawPanelsFrame();
         for (const Input& input : inputs) {
             SCOPED_TRACE(std::string(input.name) + " in state " + std::to_string(int(state)));
-            EXPECT_EQ(frame.At(input.centre.x, input.centre.y), ColourOf(state));
+            EXPECT_EQ(frame.At(input.centre), ColourOf(state));
         }
         // The wells and the bodies keep their grey.
-        EXPECT_EQ(frame.At(487.3f + 12.5f, 183.4f), GreyRgb);
+        EXPECT_EQ(frame.At(leftWell), GreyRgb);
         EXPECT_EQ(frame.At(506.0f, 195.0f), GreyRgb);
     }
 }
@@ -159,11 +190,13 @@ TEST_F(HudPanels, StickKnobsTravel4Point4PixelsPerUnitOfDeflection) {
         float dx;
         float dy;
     };
+    const Point left = HudCentre(PanelFigure("stick", "LeftWell"));
+    const Point right = HudCentre(PanelFigure("stick", "RightWell"));
     const Case cases[] = {
-        {"left full right", &slot.leftX, &slot.leftY, {487.3f, 183.4f}, 1.0f, 0.0f},
-        {"left full up", &slot.leftX, &slot.leftY, {487.3f, 183.4f}, 0.0f, 1.0f},
-        {"right full left", &slot.rightX, &slot.rightY, {524.7f, 183.4f}, -1.0f, 0.0f},
-        {"right half down", &slot.rightX, &slot.rightY, {524.7f, 183.4f}, 0.0f, -0.5f},
+        {"left full right", &slot.leftX, &slot.leftY, left, 1.0f, 0.0f},
+        {"left full up", &slot.leftX, &slot.leftY, left, 0.0f, 1.0f},
+        {"right full left", &slot.rightX, &slot.rightY, right, -1.0f, 0.0f},
+        {"right half down", &slot.rightX, &slot.rightY, right, 0.0f, -0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,14 +221,16 @@ TEST_F(HudPanels, BumperBarCoversTheTriggerSquaresBottomStrip) {
         const char* name;
         ControllerButtonIndex trigger;
         ControllerButtonIndex bumper;
+        const char* side;
         ButtonState triggerState;
         ButtonState bumperState;
     };
     const Case cases[] = {
-        {"left trigger pressed", LeftTriggerButton, LeftBumperButton, Pressed, Up},
-        {"right trigger held, bumper pressed", RightTriggerButton, RightBumperButton, Held,
+        {"left trigger pressed", LeftTriggerButton, LeftBumperButton, "Left", Pressed, Up},
+        {"right trigger held, bumper pressed", RightTriggerButton, RightBumperButton, "Right", Held,
          Pressed},
-        {"left bumper released, trigger up", LeftTriggerButton, LeftBumperButton, Up, Released},
+        {"left bumper released, trigger up", LeftTriggerButton, LeftBumperButton, "Left", Up,
+         Released},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,25 +238,33 @@ TEST_F(HudPanels, BumperBarCoversTheTriggerSquaresBottomStrip) {
         slot.records[c.trigger].state = c.triggerState;
         slot.records[c.bumper].state = c.bumperState;
         const Frame frame = DrawPanelsFrame();
-        const HudElement& trigger = ControllerElementOf(c.trigger).element;
-        const Point anchor = Centre(HudElement{trigger.ax, trigger.ay, 0.0f, 0.0f}, 0, 300);
-        // The square reaches 16.5 pixels up from the shared anchor, the bar 5.5.
-        EXPECT_EQ(frame.At(anchor.x, anchor.y + 11.0f), ColourOf(c.triggerState)) << "above";
-        EXPECT_EQ(frame.At(anchor.x, anchor.y + 2.5f), ColourOf(c.bumperState)) << "strip";
-        // The bar is 22 pixels wide, the square 16.5: its ends show beside the square.
-        EXPECT_EQ(frame.At(anchor.x - 10.0f, anchor.y + 2.5f), ColourOf(c.bumperState));
-        EXPECT_EQ(frame.At(anchor.x + 10.0f, anchor.y + 2.5f), ColourOf(c.bumperState));
+        // The square and the bar share their bottom edge; the square is the taller, the bar
+        // the wider. Rows: above the bar in the square, the bar's middle, below both.
+        const HudRect square = PanelFigure("controller", c.side + std::string("Trigger"));
+        const HudRect bar = PanelFigure("controller", c.side + std::string("Bumper"));
+        const WindowPoint centre = CentrePixel(square);
+        const int above = PixelAt(0, (square.top + bar.top) / 2).row;
+        const int strip = CentrePixel(bar).row;
+        const int below = PixelAt(0, bar.bottom + 2500).row;
+        // Columns beside the square inside the bar's ends.
+        const int leftEnd = PixelAt((bar.left + square.left) / 2, 0).column;
+        const int rightEnd = PixelAt((bar.right + square.right) / 2, 0).column;
+        EXPECT_EQ(frame.AtPixel(centre.column, above), ColourOf(c.triggerState)) << "above";
+        EXPECT_EQ(frame.AtPixel(centre.column, strip), ColourOf(c.bumperState)) << "strip";
+        // The bar's ends show beside the square.
+        EXPECT_EQ(frame.AtPixel(leftEnd, strip), ColourOf(c.bumperState));
+        EXPECT_EQ(frame.AtPixel(rightEnd, strip), ColourOf(c.bumperState));
         // The square stands on the body's top edge: beside it above the bar is the clear
         // colour.
-        EXPECT_EQ(frame.At(anchor.x - 10.0f, anchor.y + 11.0f), (Rgb{0, 51, 102}));
-        EXPECT_EQ(frame.At(anchor.x, anchor.y - 2.5f), GreyRgb) << "body below";
+        EXPECT_EQ(frame.AtPixel(leftEnd, above), ClearRgb);
+        EXPECT_EQ(frame.AtPixel(centre.column, below), GreyRgb) << "body below";
     }
 }
 
 TEST_F(HudPanels, KeyReportsColourTheCapFrameByFrame) {
     // Frames as the loop runs them: the frame's key reports, the panel drawn, the roll-over.
     SetBinding(ActionBindings.kForward, 0x57, "W");
-    const Point w = Centre(KeyboardLayout[35].element, 0.0f, 300.0f);
+    const WindowPoint w = Centre("key", "W");
     struct FrameCase {
         const char* reports; // d: key-down, u: key-up, in order
         Rgb colour;
@@ -242,7 +285,7 @@ TEST_F(HudPanels, KeyReportsColourTheCapFrameByFrame) {
         }
         BeginScreenSpaceFrame();
         DrawKeyboardPanel(0.0f, 300.0f);
-        EXPECT_EQ(ReadFrame().At(w.x, w.y), f.colour);
+        EXPECT_EQ(ReadFrame().At(w), f.colour);
         RollOverInput();
     }
 }
@@ -250,8 +293,8 @@ TEST_F(HudPanels, KeyReportsColourTheCapFrameByFrame) {
 TEST_F(HudPanels, FailedMappingsSkipTheirCopiesAndDrawingGoesOn) {
     // Buffers that cannot be mapped: the bound buffers keep what the last panel wrote.
     const DrawBuffersRecord buffers = DrawBuffers;
-    const Point left = Centre(MouseLeftButtonElement, 90.0f, 330.0f);
-    const Point lastCap = Centre(KeyboardLayout[KeyboardCapCount - 1].element, 0.0f, 300.0f);
+    const WindowPoint left = Centre("mouse", "LeftButton");
+    const WindowPoint lastCap = Centre("key", "Right"); // the last cap drawn
     struct Case {
         const char* name;
         bool geometryFails;
@@ -261,7 +304,7 @@ TEST_F(HudPanels, FailedMappingsSkipTheirCopiesAndDrawingGoesOn) {
     const Case cases[] = {
         // The mouse's elements never reach the buffers: their batch is not drawn, and the
         // keyboard's last batch is not drawn again in their place.
-        {"vertex and index uploads fail", true, false, Rgb{0, 51, 102}},
+        {"vertex and index uploads fail", true, false, ClearRgb},
         // The batch is drawn under the keyboard's last constants, the identity world of its
         // own batch: the mouse still stands where it belongs.
         {"constant uploads fail", false, true, WhiteRgb},
@@ -280,11 +323,11 @@ TEST_F(HudPanels, FailedMappingsSkipTheirCopiesAndDrawingGoesOn) {
         DrawMousePanel(90.0f, 330.0f);
         DrawBuffers = buffers;
         const Frame frame = ReadFrame();
-        EXPECT_EQ(frame.At(left.x, left.y), c.mouseButton);
-        EXPECT_EQ(frame.At(lastCap.x, lastCap.y), GreyRgb);
+        EXPECT_EQ(frame.At(left), c.mouseButton);
+        EXPECT_EQ(frame.At(lastCap), GreyRgb);
     }
     // Nothing is left mapped: the next frame draws normally.
     const Frame frame = DrawPanelsFrame();
-    EXPECT_EQ(frame.At(left.x, left.y), WhiteRgb);
+    EXPECT_EQ(frame.At(left), WhiteRgb);
 }
 } // namespace

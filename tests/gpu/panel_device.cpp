@@ -65,6 +65,22 @@ Frame ReadFrame() {
     return frame;
 }
 
+const std::vector<HudRect>& PanelFigures() {
+    static const std::vector<HudRect> figures = ReadHudRects(PanelWidth, PanelHeight);
+    return figures;
+}
+
+HudRect PanelFigure(const char* panel, const std::string& name) {
+    return FindHudRect(PanelFigures(), panel, name);
+}
+
+Point HudCentre(const HudRect& r) {
+    // The middle of two edges, in pixels.
+    const auto middle = [](long a, long b) { return static_cast<double>(a + b) / 2000.0; };
+    return Point{static_cast<float>(middle(r.left, r.right) - PanelWidth / 2.0),
+                 static_cast<float>(PanelHeight / 2.0 - middle(r.top, r.bottom))};
+}
+
 Point ColourCentre(const Frame& frame, Point around, int halfWidth, int halfHeight, Rgb colour) {
     double sumX = 0.0;
     double sumY = 0.0;

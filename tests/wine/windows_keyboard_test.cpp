@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
-#include "e2e/hud_points.h"
+#include "e2e/hud_colours.h"
+#include "e2e/hud_rects.h"
 #include "e2e/replay.h"
 
 namespace {
@@ -48,12 +49,12 @@ constexpr size_t AltDigit = 4;
 struct ActionCap {
     const char* key; // the key bound to it
     size_t digit;
-    int cap; // the cap the keyboard panel lights for the action
+    const char* cap; // the cap the keyboard panel lights for the action, by its figures' name
 };
 const ActionCap Actions[] = {
-    {"right Shift", 10, CapW}, {"right Ctrl", 11, CapS},         {"right Alt", 12, CapA},
-    {"Z", 13, CapD},           {"left Shift", 14, CapLeftShift}, {"left Ctrl", 15, CapSpace},
-    {"left Alt", 16, CapE},
+    {"right Shift", 10, "W"}, {"right Ctrl", 11, "S"},         {"right Alt", 12, "A"},
+    {"Z", 13, "D"},           {"left Shift", 14, "LeftShift"}, {"left Ctrl", 15, "Space"},
+    {"left Alt", 16, "E"},
 };
 
 struct Step {
@@ -87,7 +88,7 @@ class WindowsKeyboard : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(StartXvfb(server, Width, Height));
         folder = MakeWorkDir("", false);
-        caps = KeyboardCapPoints(Width, Height);
+        rects = ReadHudRects(Width, Height);
     }
     void TearDown() override { StopXvfb(server); }
 
@@ -104,7 +105,7 @@ class WindowsKeyboard : public ::testing::Test {
 
     XvfbServer server;
     std::string folder;
-    std::vector<CapPoint> caps;
+    std::vector<HudRect> rects;
     std::vector<DumpedFrame> frames;
 };
 
@@ -219,7 +220,7 @@ TEST_F(WindowsKeyboard, KeysLightTheirCapsOnGermanAndUsLayouts) {
             ASSERT_TRUE(ReadDumpedPicture(DumpedPicturePath(pictures, frame), picture)) << frame;
             const DumpedFrame& state = frames[frame - 1];
             for (const ActionCap& action : Actions) {
-                const WindowPoint p = caps[static_cast<size_t>(action.cap)].centre;
+                const WindowPoint p = CentrePixel(FindHudRect(rects, "key", action.cap));
                 EXPECT_EQ(picture.At(p.column, p.row),
                           ButtonStateColour(state.buttons[action.digit], true))
                     << action.key << " in frame " << frame;

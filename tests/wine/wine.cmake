@@ -12,7 +12,6 @@ if(VELMORA_WINDOWS_EXE)
   # Keys typed on a German and a US layout light their caps.
   velmora_test(NAME windows_keyboard_e2e LABEL wine
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_keyboard_test.cpp
-            ${CMAKE_SOURCE_DIR}/tests/e2e/hud_points.cpp
     LIBS velmora_e2e_harness)
   # The kept tour journal replayed by both builds.
   velmora_test(NAME windows_journal_e2e LABEL wine
