@@ -4,12 +4,11 @@
 // freed slot must go to the next pad, empty slots must read as disconnected with no buttons,
 // and neither SDL's joysticks nor the process's descriptors may pile up.
 //
-// The order comes from a seed that is printed; VELMORA_HOTPLUG_SEED repeats a run.
+// The order comes from the printed test seed; VELMORA_TEST_SEED repeats a run.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,6 +20,7 @@
 #include "platform/input_frames.h"
 #include "platform/sdl_gl/sdl_video.h"
 #include "platform/virtual_pad.h"
+#include "unit/test_seed.h"
 
 namespace {
 constexpr int Cycles = 100;
@@ -60,13 +60,6 @@ int OpenDescriptors() {
         ++count;
     }
     return count;
-}
-
-unsigned SeedOfRun() {
-    if (const char* text = std::getenv("VELMORA_HOTPLUG_SEED")) {
-        return static_cast<unsigned>(std::strtoul(text, nullptr, 0));
-    }
-    return std::random_device{}();
 }
 
 class ControllerHotPlug : public ::testing::Test {
@@ -178,8 +171,7 @@ class ControllerHotPlug : public ::testing::Test {
 };
 
 TEST_F(ControllerHotPlug, PadsComeAndGoWithoutConfusingTheSlots) {
-    const unsigned seed = SeedOfRun();
-    std::printf("hot-plug seed %u (VELMORA_HOTPLUG_SEED=%u repeats this run)\n", seed, seed);
+    const unsigned seed = TestSeed();
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
 

@@ -13,6 +13,7 @@
 #include "services/journal_reader.h"
 #include "services/journal_writer.h"
 #include "unit/temp_folder.h"
+#include "unit/test_seed.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -53,9 +54,10 @@ bool SameEvent(const JournalEvent& a, const JournalEvent& b) {
 }
 
 // Events of every kind with values at their edges: readings that jump back and far ahead,
-// failed readings, reports of every length, controller states at their limits.
+// failed readings, reports of every length, controller states at their limits; the report
+// bytes, ticks and system times come from the printed test seed.
 std::vector<JournalEvent> SampleEvents(uint32_t frames) {
-    std::mt19937_64 random(7);
+    std::mt19937_64 random(TestSeed());
     std::vector<JournalEvent> events;
     auto add = [&](JournalEventKind kind) -> JournalEvent& {
         events.push_back(MakeJournalEvent(kind));

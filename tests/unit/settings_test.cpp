@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +83,64 @@ TEST_F(SettingsTest, TableOfConfigFiles) {
         const std::map<std::string, std::string> seen = DescribeSettings(Settings);
         for (const auto& [field, value] : c.expected) {
             EXPECT_EQ(seen.at(field), value) << field;
+        }
+    }
+}
+
+// The shipped config.ini (the repository's root) shows every key the program reads at its
+// default, commented out: with the ';' taken from each ";Key=value" line it must give exactly
+// the settings of an empty file, each of those keys must be read where it stands (0 or 2 in
+// its place changes the setting of its name), and no setting may be left out.
+TEST_F(SettingsTest, ShippedConfigShowsEveryKeyAtItsDefault) {
+    std::ifstream file(VELMORA_SHIPPED_CONFIG, std::ios::binary);
+    ASSERT_TRUE(file) << VELMORA_SHIPPED_CONFIG;
+    std::vector<std::string> lines;
+    std::vector<std::pair<size_t, std::string>> keys; // the line of each shown key, its name
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const size_t equals = line.find('=');
+        if (line.size() > 1 && line[0] == ';' &&
+            std::isalpha(static_cast<unsigned char>(line[1])) && equals != std::string::npos) {
+            line.erase(0, 1);
+            keys.emplace_back(lines.size(), line.substr(0, equals - 1));
+        }
+        lines.push_back(line);
+    }
+    ASSERT_FALSE(keys.empty()) << "config.ini shows no key as ;Key=value";
+    auto load = [&](const std::vector<std::string>& text) {
+        std::string joined;
+        for (const std::string& line : text) {
+            joined += line + "\n";
+        }
+        Settings = SettingsRecord{};
+        Load(joined);
+        return DescribeSettings(Settings);
+    };
+    const std::map<std::string, std::string> defaults = load({});
+    const std::map<std::string, std::string> shipped = load(lines);
+    for (const auto& [field, value] : defaults) {
+        EXPECT_EQ(shipped.at(field), value) << field << ": config.ini shows another value";
+    }
+    std::set<std::string> shown;
+    for (const auto& [at, key] : keys) {
+        bool read = false;
+        for (const char* other : {"0", "2"}) {
+            std::vector<std::string> changed = lines;
+            changed[at] = key + "=" + other;
+            const std::map<std::string, std::string> seen = load(changed);
+            const auto setting = seen.find(key);
+            read = read || (setting != seen.end() && setting->second != defaults.at(key));
+        }
+        EXPECT_TRUE(read) << key << " in config.ini (line " << at + 1
+                          << ") is no key the program reads there";
+        shown.insert(key);
+    }
+    for (const auto& [field, value] : defaults) {
+        // Derived from the window keys, not read.
+        if (field != "ClipRect" && field != "AspectRatio") {
+            EXPECT_TRUE(shown.count(field) != 0) << field << " is missing from config.ini";
         }
     }
 }

@@ -8,4 +8,5 @@ velmora_test(NAME shell_tests LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/matrices_test.cpp
   LIBS fake_console fake_message_box fake_process_stats fake_status)
 target_compile_definitions(shell_tests PRIVATE
-  VELMORA_CONFIG_CASES="${CMAKE_SOURCE_DIR}/tests/data/config_cases.txt")
+  VELMORA_CONFIG_CASES="${CMAKE_SOURCE_DIR}/tests/data/config_cases.txt"
+  VELMORA_SHIPPED_CONFIG="${CMAKE_SOURCE_DIR}/config.ini")

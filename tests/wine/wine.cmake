@@ -20,10 +20,14 @@ if(VELMORA_WINDOWS_EXE)
   target_compile_definitions(windows_journal_e2e PRIVATE
     VELMORA_LINUX_BINARY="$<TARGET_FILE:velmora>")
   # Making the Wine prefix takes a minute on a busy machine: a test of its own, before the others.
+  # Each test runs in a copy of it of its own (tests/windows/run-under-wine), so with a
+  # wineserver of its own beside the others.
+  set(wine_template ${CMAKE_BINARY_DIR}/wineprefix)
   add_test(NAME wine_prefix COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine)
   set_tests_properties(wine_prefix PROPERTIES LABELS wine FIXTURES_SETUP wine_prefix
-                       ENVIRONMENT "VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-  set_tests_properties(windows_e2e windows_frame_e2e windows_journal_e2e windows_keyboard_e2e
-  PROPERTIES FIXTURES_REQUIRED wine_prefix
-    ENVIRONMENT "VELMORA_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/windows;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY=${VELMORA_WINDOWS_EXE};VELMORA_LAUNCHER=${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine;VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+                       ENVIRONMENT "VELMORA_WINEPREFIX=${wine_template}")
+  foreach(wine_test windows_e2e windows_frame_e2e windows_journal_e2e windows_keyboard_e2e)
+    set_tests_properties(${wine_test} PROPERTIES FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "VELMORA_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/test-artifacts/windows;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY=${VELMORA_WINDOWS_EXE};VELMORA_LAUNCHER=${CMAKE_SOURCE_DIR}/tests/windows/run-under-wine;VELMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefixes/${wine_test};VELMORA_WINE_TEMPLATE=${wine_template}")
+  endforeach()
 endif()
