@@ -2,7 +2,9 @@
 // runs it: the window at its configured size and opaque over a red background, the scene,
 // keys from a virtual keyboard lighting their caps, relative motion from a virtual pointer
 // turning the view and counting in the readouts, Escape pausing, a window the compositor
-// closing through the compositor, and a start-up failure's text where no box can be shown.
+// closing through the compositor, and a start-up failure's text where no box can be shown. With
+// XWayland beside the compositor the window is still a Wayland client, and the failure boxes
+// show through XWayland.
 #include <gtest/gtest.h>
 
 #include <algorithm>

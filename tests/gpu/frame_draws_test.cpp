@@ -4,7 +4,8 @@
 // panel or text drawn again gives the same pixels, so pictures cannot show it. And the frame's
 // draws must be the ones tests/data/steady_frame_draws.txt lists, group by group, so that a
 // draw added or dropped shows too. A running frame and a paused one are logged. Only the
-// console is a test implementation: the status line hands control to the test between frames.
+// console (whose status line hands control to the test between frames) and the message box are
+// test implementations.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
