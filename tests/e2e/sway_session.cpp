@@ -285,12 +285,19 @@ SwayWindow FindSwayWindow(const SwaySession& session, const std::string& name) {
     window.y = JsonNumber(tree, node, "rect", "y") + JsonNumber(tree, node, "window_rect", "y");
     window.width = JsonNumber(tree, node, "window_rect", "width");
     window.height = JsonNumber(tree, node, "window_rect", "height");
+    // A window's node has no children, so the first shell after its name is its own.
+    const std::string shellKey = "\"shell\":\"";
+    const size_t shell = tree.find(shellKey, at);
+    if (shell != std::string::npos) {
+        const size_t start = shell + shellKey.size();
+        window.shell = tree.substr(start, tree.find('"', start) - start);
+    }
     return window;
 }
 
 bool SamePlace(const SwayWindow& a, const SwayWindow& b) {
     return a.found == b.found && a.floating == b.floating && a.x == b.x && a.y == b.y &&
-           a.width == b.width && a.height == b.height;
+           a.width == b.width && a.height == b.height && a.shell == b.shell;
 }
 } // namespace
 

@@ -45,6 +45,9 @@ struct SwayWindow {
     int y = 0;
     int width = 0;
     int height = 0;
+    // How the window reached the compositor: "xdg_shell" for a Wayland client of its own,
+    // "xwayland" for an X client of the session's X server.
+    std::string shell;
 };
 // The window of that title in the tree, waiting up to timeoutMs for it to be mapped.
 SwayWindow WaitForSwayWindow(const SwaySession& session, const char* title, int timeoutMs);

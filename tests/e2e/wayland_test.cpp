@@ -2,7 +2,9 @@
 // runs it: the window at its configured size and opaque over a red background, the scene,
 // keys from a virtual keyboard lighting their caps, relative motion from a virtual pointer
 // turning the view and counting in the readouts, Escape pausing, a window the compositor
-// closing through the compositor, and a start-up failure's text where no box can be shown.
+// closing through the compositor, and a start-up failure's text where no box can be shown. With
+// XWayland beside the compositor the window is still a Wayland client, and the failure boxes
+// show through XWayland.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +244,36 @@ class WaylandWithXwayland : public WaylandEndToEnd {
   protected:
     bool WithXwayland() const override { return true; }
 };
+
+// A Wayland desktop has an X server beside the compositor, and SDL would take it if left to
+// choose: the window must be a Wayland client of its own (opaque, of its size, the pointer
+// locked through the compositor). A user who asks for X11 with SDL_VIDEODRIVER still gets it.
+TEST_F(WaylandWithXwayland, WindowIsAWaylandClientUnlessX11IsAskedFor) {
+    // Only the cases' own choice reaches the program.
+    unsetenv("SDL_VIDEODRIVER");
+    struct Case {
+        const char* driver; // SDL_VIDEODRIVER, or none
+        const char* shell;  // how the window reaches the compositor
+    };
+    const Case cases[] = {{nullptr, "xdg_shell"}, {"x11", "xwayland"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver != nullptr ? c.driver : "no driver asked for");
+        process = VelmoraProcess{};
+        if (c.driver != nullptr) {
+            process.environment.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
+        }
+        ASSERT_TRUE(Start(MakeWorkDir("[game]\nDebug=1\n")));
+        ASSERT_NE(WaitForLog(process, "Entering main loop...\n", WaitMs).find("Entering main loop"),
+                  std::string::npos)
+            << ReadFile(process.stderrPath);
+        window = WaitForSwayWindow(session, "Velmora", WaitMs);
+        ASSERT_TRUE(window.found) << ReadFile(process.stderrPath);
+        EXPECT_EQ(window.shell, c.shell) << SwayTree(session);
+        ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
+        ASSERT_TRUE(WaitForExit(process, WaitMs));
+        EXPECT_EQ(process.exitCode, 0);
+    }
+}
 
 // Without zenity SDL cannot show a box for a Wayland window; the failure boxes then show on
 // the X server the desktop runs beside the compositor, each closed as a user would, and the

@@ -18,6 +18,7 @@
 #include "e2e/test_paths.h"
 #include "gpu/test_display.h"
 #include "gpu/test_window.h"
+#include "graphics/color_vertex.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
 #include "graphics/draw_primitives.h"
@@ -441,6 +442,168 @@ TEST_F(GraphicsDevice, TargetsOfOurOwnKeepTheConventionsOfTheWindow) {
     SceneMatrices.objectWorld = MatrixTranslation(0.0f, 0.0f, 1.0f);
     Box(0.3f, Green);
     EXPECT_EQ(BackBufferPixel(Width / 2, Height / 2), RedPixel);
+}
+
+// The graphics interface called without the objects it needs, as a failed creation or map
+// leaves them, while a device is there to be harmed: the calls with a result fail and leave
+// their out-values alone, the others do nothing. Neither the picture nor anything bound
+// changes: a box drawn through what is bound after them, and draws then made without a
+// context, give the picture they give without those calls.
+TEST_F(GraphicsDevice, CallsWithoutTheirObjectsLeaveTheDeviceAsItWas) {
+    GpuDevice* device = GraphicsContext.device;
+    GpuContext* context = GraphicsContext.context;
+    // Objects of another kind than the ones bound, for calls that lack only their context: a
+    // wireframe rasterizer, a blend that keeps the target, buffers of their own, an 8 x 8
+    // target.
+    RasterizerDesc wireframe;
+    wireframe.fillMode = FillMode::Wireframe;
+    BlendDesc keepTarget;
+    keepTarget.blendEnable = true;
+    keepTarget.srcBlend = BlendFactor::Zero;
+    keepTarget.destBlend = BlendFactor::One;
+    TextureDesc smallDesc;
+    smallDesc.width = 8;
+    smallDesc.height = 8;
+    GpuRasterizerState* rasterizer = nullptr;
+    GpuBlendState* blend = nullptr;
+    GpuBuffer* vertices = nullptr;
+    GpuBuffer* indices = nullptr;
+    GpuBuffer* constants = nullptr;
+    GpuTexture* small = nullptr;
+    GpuRenderTargetView* smallTarget = nullptr;
+    ASSERT_EQ(CreateRasterizerState(device, wireframe, &rasterizer), StatusOk);
+    ASSERT_EQ(CreateBlendState(device, keepTarget, &blend), StatusOk);
+    ASSERT_EQ(CreateGpuBuffer(device, BufferBinding::Vertex, 512, &vertices), StatusOk);
+    ASSERT_EQ(CreateGpuBuffer(device, BufferBinding::Index, 512, &indices), StatusOk);
+    ASSERT_EQ(CreateGpuBuffer(device, BufferBinding::Constant, 256, &constants), StatusOk);
+    ASSERT_EQ(CreateGpuTexture(device, smallDesc, &small), StatusOk);
+    ASSERT_EQ(CreateRenderTargetView(device, small, &smallTarget), StatusOk);
+    const std::vector<uint8_t> zeros(512, 0);
+    ASSERT_TRUE(WriteDiscard(context, vertices, zeros.data(), 512));
+    ASSERT_TRUE(WriteDiscard(context, indices, zeros.data(), 512));
+    ASSERT_TRUE(WriteDiscard(context, constants, zeros.data(), 256));
+
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const auto bindsAndClearsWithoutThem = [&] {
+        BindDepthStencilState(nullptr, GraphicsContext.depthDisabledState, 1);
+        BindRenderTargets(nullptr, smallTarget, nullptr);
+        BindRasterizerState(nullptr, rasterizer);
+        Viewport corner = FullViewport();
+        corner.width = 16.0f;
+        corner.height = 16.0f;
+        SetViewport(nullptr, corner);
+        BindBlendState(nullptr, blend, nullptr, 0xFFFFFFFF);
+        BindVertexBuffer(nullptr, 0, vertices, 16, 0);
+        BindIndexBuffer(nullptr, indices, IndexFormat::Unsigned16, 0);
+        BindConstantBuffer(nullptr, 0, constants);
+        SetPrimitiveTopology(nullptr, PrimitiveTopology::LineList);
+        UnmapGpuBuffer(nullptr, DrawBuffers.vertexBuffer);
+        UnmapGpuBuffer(context, nullptr);
+        ClearRenderTargetView(nullptr, GraphicsContext.renderTargetView, blue);
+        ClearRenderTargetView(context, nullptr, blue);
+        ClearDepthView(nullptr, GraphicsContext.depthStencilView, 0.0f);
+        ClearDepthView(context, nullptr, 0.0f);
+        ReleaseGpuSwapChain(nullptr);
+        ReleaseGpuDevice(nullptr);
+        ReleaseGpuContext(nullptr);
+        ReleaseGpuTexture(nullptr);
+        ReleaseRenderTargetView(nullptr);
+        ReleaseDepthStencilView(nullptr);
+        ReleaseDepthStencilState(nullptr);
+        ReleaseRasterizerState(nullptr);
+        ReleaseBlendState(nullptr);
+        ReleaseGpuBuffer(nullptr);
+    };
+
+    // Vertices and constants for a draw through what is bound.
+    const auto write = [context](const ColorVertex* corners, size_t count, const Matrix4& world) {
+        ASSERT_TRUE(
+            WriteDiscard(context, DrawBuffers.vertexBuffer, corners, count * sizeof(ColorVertex)));
+        ASSERT_EQ(SetDrawConstants(world, SceneMatrices.view, SceneMatrices.projection, context,
+                                   DrawBuffers.constantBuffer, White),
+                  StatusOk);
+    };
+    // A box's corners in the order of the box's indices, which stay in the index buffer.
+    const auto corners = [](float half, Float4 colour) {
+        return std::vector<ColorVertex>{
+            {{-half, -half, -half}, colour}, {{half, -half, -half}, colour},
+            {{half, half, -half}, colour},   {{-half, half, -half}, colour},
+            {{-half, -half, half}, colour},  {{half, -half, half}, colour},
+            {{half, half, half}, colour},    {{-half, half, half}, colour},
+        };
+    };
+    // The near red box; the far green one drawn after it through the states and buffers that
+    // are still bound; then a nearer blue box and a blue triangle facing the eye, written but
+    // drawn only by calls without a context.
+    const auto draw = [&](bool withoutObjects) {
+        BeginFrame();
+        SetViewport(context, FullViewport());
+        BindDepthStencilState(context, GraphicsContext.depthEnabledState, 1);
+        BindShaderProgram(SceneProgram);
+        SceneMatrices.objectWorld = MatrixIdentity();
+        Box(0.1f, Red);
+        if (withoutObjects) {
+            bindsAndClearsWithoutThem();
+        }
+        write(corners(0.3f, Green).data(), 8, MatrixTranslation(0.0f, 0.0f, 1.0f));
+        GpuDrawIndexed(context, 36, 0, 0);
+        const Matrix4 nearer = MatrixTranslation(0.0f, 0.0f, -0.5f);
+        write(corners(0.05f, Blue).data(), 8, nearer);
+        if (withoutObjects) {
+            GpuDrawIndexed(nullptr, 36, 0, 0);
+        }
+        const std::vector<ColorVertex> box = corners(0.05f, Blue);
+        const ColorVertex facing[3] = {box[0], box[3], box[2]};
+        write(facing, 3, nearer);
+        if (withoutObjects) {
+            GpuDraw(nullptr, 3, 0);
+        }
+        return ReadBackBuffer();
+    };
+
+    const Picture expected = draw(false);
+    ASSERT_EQ(expected.At(Width / 2, Height / 2), RedPixel);
+    ASSERT_EQ(expected.At(Width / 2 + 120, Height / 2), GreenPixel);
+    ASSERT_EQ(expected.At(5, 5), ClearPixel);
+    const Picture drawn = draw(true);
+    int wrong = 0;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            if (drawn.At(x, y) != expected.At(x, y) && wrong++ == 0) {
+                ADD_FAILURE() << "first changed pixel at " << x << ", " << y << ": "
+                              << drawn.At(x, y) << " instead of " << expected.At(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Calls with a result, on the device, given no object to work on or no place for it.
+    GpuRenderTargetView* targetView = nullptr;
+    GpuDepthStencilView* depthView = nullptr;
+    void* mapped = nullptr;
+    uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_LT(CreateRenderTargetView(device, nullptr, &targetView), 0);
+    EXPECT_LT(CreateDepthStencilView(device, nullptr, &depthView), 0);
+    EXPECT_LT(CreateGpuTexture(device, smallDesc, nullptr), 0);
+    EXPECT_LT(CreateGpuBuffer(device, BufferBinding::Vertex, 16, nullptr), 0);
+    EXPECT_LT(GetSwapChainBuffer(GraphicsContext.swapChain, 0, nullptr), 0);
+    EXPECT_LT(MapGpuBufferDiscard(context, nullptr, &mapped), 0);
+    EXPECT_LT(MapGpuBufferDiscard(context, vertices, nullptr), 0);
+    EXPECT_LT(ReadRenderTargetPixels(context, nullptr, 0, 0, 1, 1, pixel), 0);
+    EXPECT_EQ(targetView, nullptr);
+    EXPECT_EQ(depthView, nullptr);
+    EXPECT_EQ(mapped, nullptr);
+    EXPECT_EQ((Pixel{pixel[0], pixel[1], pixel[2], pixel[3]}), (Pixel{1, 2, 3, 4}));
+    // The buffer whose map was refused is not left mapped: it maps and draws as usual.
+    EXPECT_TRUE(WriteDiscard(context, vertices, zeros.data(), 512));
+
+    ReleaseRenderTargetView(smallTarget);
+    ReleaseGpuTexture(small);
+    ReleaseGpuBuffer(constants);
+    ReleaseGpuBuffer(indices);
+    ReleaseGpuBuffer(vertices);
+    ReleaseBlendState(blend);
+    ReleaseRasterizerState(rasterizer);
 }
 
 TEST_F(GraphicsDevice, PresentShowsTheBackBufferUprightInTheWindow) {

@@ -1,6 +1,7 @@
 // The graphics interface called without the objects it needs, as a failed creation or map
-// leaves them: each call with a result fails with a status, each call without one does
-// nothing; no backend crashes. No device is made.
+// leaves them, and with no device at all: each call with a result fails with a status and
+// leaves its out-value null; no backend crashes. The calls without a result are checked on a
+// device, where doing something would show (GraphicsDevice in tests/gpu/device_test.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,34 +55,5 @@ TEST(GpuArguments, CallsWithAResultFailWithoutTheirObjects) {
     EXPECT_EQ(blend, nullptr);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(mapped, nullptr);
-}
-
-TEST(GpuArguments, CallsWithoutAResultDoNothingWithoutTheirObjects) {
-    const float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    BindDepthStencilState(nullptr, nullptr, 0);
-    BindRenderTargets(nullptr, nullptr, nullptr);
-    BindRasterizerState(nullptr, nullptr);
-    SetViewport(nullptr, Viewport{});
-    BindBlendState(nullptr, nullptr, nullptr, 0xFFFFFFFF);
-    BindVertexBuffer(nullptr, 0, nullptr, 16, 0);
-    BindIndexBuffer(nullptr, nullptr, IndexFormat::Unsigned16, 0);
-    BindConstantBuffer(nullptr, 0, nullptr);
-    SetPrimitiveTopology(nullptr, PrimitiveTopology::TriangleList);
-    UnmapGpuBuffer(nullptr, nullptr);
-    GpuDraw(nullptr, 3, 0);
-    GpuDrawIndexed(nullptr, 3, 0, 0);
-    ClearRenderTargetView(nullptr, nullptr, colour);
-    ClearDepthView(nullptr, nullptr, 1.0f);
-    ReleaseGpuSwapChain(nullptr);
-    ReleaseGpuDevice(nullptr);
-    ReleaseGpuContext(nullptr);
-    ReleaseGpuTexture(nullptr);
-    ReleaseRenderTargetView(nullptr);
-    ReleaseDepthStencilView(nullptr);
-    ReleaseDepthStencilState(nullptr);
-    ReleaseRasterizerState(nullptr);
-    ReleaseBlendState(nullptr);
-    ReleaseGpuBuffer(nullptr);
-    SUCCEED();
 }
 } // namespace
