@@ -16,7 +16,6 @@
 #include "platform/window.h"
 
 namespace {
-
 // The frame loop's drain: every input message goes to the input handler.
 void Drain() {
     WindowMessage message;
