@@ -19,6 +19,10 @@ if(VELMORA_WINDOWS_EXE)
     LIBS velmora_e2e_harness)
   target_compile_definitions(windows_journal_e2e PRIVATE
     VELMORA_LINUX_BINARY="$<TARGET_FILE:velmora>")
+  # Both builds replay the 4703 frames of the tour on the software renderer, one after the
+  # other: alone that takes two and a half minutes, beside the other end-to-end tests (ctest
+  # -j4) nearly all of the five minutes a test may take. It runs alone.
+  set_tests_properties(windows_journal_e2e PROPERTIES RUN_SERIAL TRUE)
   # Making the Wine prefix takes a minute on a busy machine: a test of its own, before the others.
   # Each test runs in a copy of it of its own (tests/windows/run-under-wine), so with a
   # wineserver of its own beside the others.
