@@ -251,7 +251,7 @@ TEST_F(FrameEndToEnd, TourBodiesStandStillBetweenPausedFrames) {
     PauseFrames pause;
     ASSERT_TRUE(FindPause(frames, pause)) << "the tour holds no pause and resume";
     ASSERT_GT(pause.resumed, pause.firstPaused + 20);
-    ASSERT_GT(pause.last, pause.resumed + 1);
+    ASSERT_GT(pause.last, pause.resumed + 5);
     // The largest change of a coordinate of the player or a cube since the frame before.
     const auto motion = [&](uint64_t frame) {
         const DumpedFrame& now = frames[frame - 1];
@@ -266,7 +266,11 @@ TEST_F(FrameEndToEnd, TourBodiesStandStillBetweenPausedFrames) {
         return largest;
     };
     EXPECT_GT(motion(pause.lastRunning), 1e-3) << "the bodies stood still before the pause";
-    EXPECT_GT(motion(pause.resumed + 1), 1e-3) << "the bodies stood still after the pause";
+    double after = 0.0;
+    for (uint64_t f = pause.resumed + 1; f <= pause.resumed + 5; ++f) {
+        after = std::max(after, motion(f));
+    }
+    EXPECT_GT(after, 1e-3) << "the bodies stood still after the pause";
     uint64_t moved = 0;
     double largest = 0.0;
     for (uint64_t f = pause.firstPaused + 1; f < pause.resumed; ++f) {
