@@ -1,7 +1,8 @@
 // Recording and replaying sessions with the real program: a session driven through the X
 // test extension is recorded, replayed twice to the same frames (the second time with the
-// live keyboard pressed meanwhile, and recorded again to the same journal), and journals that
-// cannot be replayed end the program with an error of their own.
+// live keyboard pressed meanwhile, and recorded again to the same journal), a replay shows what
+// the recorded run showed, and journals that cannot be replayed end the program with an error
+// of their own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,6 +40,20 @@ class JournalEndToEnd : public ::testing::Test {
     void WaitLines(size_t count) {
         ASSERT_TRUE(WaitStatusLines(process, count))
             << "the program stopped writing its status line";
+    }
+    // Moves the pointer by (dx, dy) at a time, a few milliseconds apart so that most frames
+    // take a motion report, until the program has written count more status lines; at most
+    // maxSteps times, which keeps the pointer inside the window.
+    void MoveUntilLines(size_t count, int dx, int dy, int maxSteps) {
+        const size_t target = StatusLines(process) + count;
+        for (int step = 0; step < maxSteps && StatusLines(process) < target; ++step) {
+            MovePointerBy(server.display, dx, dy);
+            SleepMs(5);
+        }
+        const size_t written = StatusLines(process);
+        if (written < target) {
+            WaitLines(target - written);
+        }
     }
     void Key(const char* keysym, bool press, size_t linesAfter) {
         SendKey(server.display, keysym, press);
@@ -153,6 +168,92 @@ TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
     EXPECT_GT(farthest, -2.0) << "the sprint moved the player forward from z = -3";
     EXPECT_NE(frames.back().yaw, frames.front().yaw) << "the mouse turned the camera";
     EXPECT_NE(frames.back().hash, frames.front().hash);
+}
+
+// What the recorded run showed, its replay shows: the same console (the status lines' mouse
+// totals, written every 50 ms of frame time) and, once the session has paused, the same
+// picture outside the performance overlay, whose figures change from frame to frame; the
+// replay's last frame is that paused picture. (A live run writes no frame dump, so this is
+// what the recorded run can be compared by.)
+TEST_F(JournalEndToEnd, AReplayShowsWhatTheRecordedRunShowed) {
+    constexpr int Width = 640;
+    constexpr int Height = 480;
+    // The performance overlay's corner (its texts start 200 rows above the bottom, 260
+    // columns left of the right edge), with a margin.
+    constexpr int OverlayLeft = Width - 270;
+    constexpr int OverlayTop = Height - 210;
+    const auto stillPart = [&](const std::vector<unsigned>& pixels) {
+        std::vector<unsigned> part;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                if (x < OverlayLeft || y < OverlayTop) {
+                    part.push_back(pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]);
+                }
+            }
+        }
+        return part;
+    };
+
+    const std::string folder = MakeWorkDir("", false);
+    const std::string journal = folder + "/session.vjl";
+    setenv("VELMORA_RECORD", journal.c_str(), 1);
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+    unsetenv("VELMORA_RECORD");
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    // The pointer moves while the program starts and on into its first frames, so the first
+    // frame's drain takes motion reports too.
+    MoveUntilLines(1, 1, 1, 100);
+    ASSERT_NE(ReadFile(process.stdoutPath).find("Entering main loop...\n"), std::string::npos);
+    // Sprint forward and to the right, jump, look around with the button held (the status
+    // lines show the mouse totals growing), light E, then pause while the bodies still fall.
+    WaitLines(2);
+    Key("Shift_L", true, 0);
+    Key("w", true, 4);
+    Key("d", true, 3);
+    Key("w", false, 0);
+    Key("d", false, 0);
+    Key("Shift_L", false, 2);
+    Key("space", true, 1);
+    Key("space", false, 2);
+    PressPointerButton(server.display, 1, true);
+    MoveUntilLines(6, -2, -1, 100);
+    PressPointerButton(server.display, 1, false);
+    Key("e", true, 1);
+    Key("e", false, 1);
+    Key("Escape", true, 1);
+    Key("Escape", false, 6);
+    // Paused: the picture outside the overlay stands still from frame to frame.
+    const std::vector<unsigned> shown = ReadPixels(server.display, window, 0, 0, Width, Height);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(Width * Height));
+    WaitLines(2);
+    ASSERT_TRUE(stillPart(shown) ==
+                stillPart(ReadPixels(server.display, window, 0, 0, Width, Height)))
+        << "the paused picture changed";
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+    ASSERT_EQ(process.exitCode, 0) << ReadFile(process.stderrPath);
+    const std::string recordedLog = ReadFile(process.stdoutPath);
+
+    ASSERT_EQ(Replay(journal, folder + "/replay", false), 0) << ReadFile(process.stderrPath);
+    EXPECT_EQ(ReadFile(process.stdoutPath), recordedLog);
+    const std::vector<DumpedFrame> frames = ReadDumpedFrames(folder + "/replay/frames.txt");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().state, "paused");
+    EXPECT_EQ(frames.back().buttons.find_first_not_of('0'), std::string::npos)
+        << "a button stayed down: " << frames.back().buttons;
+    DumpedPicture last;
+    ASSERT_TRUE(ReadDumpedPicture(
+        folder + "/replay/frame-" + std::to_string(frames.size()) + ".png", last));
+    ASSERT_EQ(last.width, Width);
+    ASSERT_EQ(last.height, Height);
+    const std::vector<unsigned> replayed = stillPart(last.pixels);
+    const std::vector<unsigned> recorded = stillPart(shown);
+    size_t differing = 0;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        differing += replayed[i] != recorded[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the paused picture differ from the recorded run's";
 }
 
 TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem) {
