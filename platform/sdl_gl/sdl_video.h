@@ -28,6 +28,10 @@ void LeaveCloseSignalsToTheSystem();
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.
 bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message);
+// Once a drain, after the pump: the pointer's own motion since the last drain as one mouse
+// report, while the cursor is confined and a reader runs (see pointer_motion.h); false when
+// there is none.
+bool TakePointerMotionMessage(WindowMessage* message);
 // Messages that one event made beyond the first (AltGr's left Ctrl), one per call, in order;
 // false when there is none. Taken before the next event.
 bool TakePendingSdlInputMessage(WindowMessage* message);

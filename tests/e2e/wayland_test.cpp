@@ -16,6 +16,7 @@
 
 #include "e2e/e2e_harness.h"
 #include "e2e/hud_points.h"
+#include "e2e/replay.h"
 #include "e2e/sway_session.h"
 
 namespace {
@@ -236,6 +237,47 @@ TEST_F(WaylandEndToEnd, PictureFillsAWindowTheCompositorResizes) {
     ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
     ASSERT_TRUE(WaitForExit(process, WaitMs));
     EXPECT_EQ(process.exitCode, 0);
+}
+
+// The window moved, tiled, made full screen and back, or started full screen, under a pointer
+// that does not move: the totals stay at 0. Only the pointer's own motion counts.
+TEST_F(WaylandEndToEnd, MovingTilingAndFullScreeningTheWindowAddNoMotion) {
+    struct Case {
+        const char* config;
+        std::vector<const char*> commands; // sway commands for the window, in turn
+    };
+    const std::vector<Case> cases = {
+        {"[display]\nWindowWidth=800\nWindowHeight=600\n[game]\nDebug=1\n",
+         {"move position 300 200", "move position 100 100", "floating disable", "floating enable",
+          "fullscreen enable", "fullscreen disable"}},
+        {"[display]\nFullscreen=1\n[game]\nDebug=1\n", {"fullscreen disable"}},
+    };
+    constexpr const char* Still = "0.000000 (X) 0.000000 (Y)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ASSERT_TRUE(SendWaylandInput(session, "moveto 960 540 1920 1080"));
+        process = VelmoraProcess{};
+        ASSERT_TRUE(Start(MakeWorkDir(c.config)));
+        ASSERT_TRUE(WaitForSwayWindow(session, "Velmora", WaitMs).found)
+            << ReadFile(process.stderrPath);
+        ASSERT_NE(WaitForLog(process, "Entering main loop...\n", WaitMs).find("Entering"),
+                  std::string::npos);
+        ASSERT_TRUE(WaitStatusLines(process, 3));
+        EXPECT_EQ(LastStatusLine(ReadFile(process.stdoutPath)), Still) << "at the start";
+        for (const char* command : c.commands) {
+            ASSERT_TRUE(Swaymsg(std::string("[title=\"Velmora\"] ") + command)) << command;
+            // The compositor has placed the window and the program has drawn frames since.
+            ASSERT_TRUE(WaitForSwayWindow(session, "Velmora", WaitMs).found) << command;
+            ASSERT_TRUE(WaitStatusLines(process, 5)) << command;
+            EXPECT_EQ(LastStatusLine(ReadFile(process.stdoutPath)), Still) << "after " << command;
+        }
+        ASSERT_TRUE(SendWaylandInput(session, "move 100 50"));
+        const std::string moved = "100.000000 (X) 50.000000 (Y)";
+        EXPECT_EQ(LastStatusLine(WaitForLog(process, moved, WaitMs)), moved);
+        ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
+        ASSERT_TRUE(WaitForExit(process, WaitMs));
+        EXPECT_EQ(process.exitCode, 0);
+    }
 }
 
 class WaylandWithXwayland : public WaylandEndToEnd {
