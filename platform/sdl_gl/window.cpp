@@ -188,13 +188,19 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     if (desc.frame == WindowFrame::Popup) {
         flags |= SDL_WINDOW_BORDERLESS;
     }
+    // The size is in device pixels: on a scaled Wayland output the window is drawn at the
+    // output's scale, one pixel of the picture to one of the output.
+    if (SdlVideoIsWayland()) {
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
     SDL_Window* sdl = SDL_CreateWindow(title, desc.x, desc.y, desc.width, desc.height, flags);
     if (sdl == nullptr) {
         return nullptr;
     }
     ApplyFrameHints(sdl, desc.frame, desc.width, desc.height);
+    SizeWindowInDevicePixels(sdl, desc.width, desc.height);
     SDL_ShowWindow(sdl);
-    KeepWindowSize(sdl, desc.width, desc.height);
+    KeepWindowSize(sdl);
     // The first window is the one that takes the pointer's motion.
     if (Windows.windowCount == 0) {
         StartPointerMotion(sdl);

@@ -285,12 +285,15 @@ SwayWindow FindSwayWindow(const SwaySession& session, const std::string& name) {
     window.y = JsonNumber(tree, node, "rect", "y") + JsonNumber(tree, node, "window_rect", "y");
     window.width = JsonNumber(tree, node, "window_rect", "width");
     window.height = JsonNumber(tree, node, "window_rect", "height");
+    // The node's rectangle leaves out its title bar, which is just above it.
+    window.frameTop =
+        JsonNumber(tree, node, "rect", "y") - JsonNumber(tree, node, "deco_rect", "height");
     return window;
 }
 
 bool SamePlace(const SwayWindow& a, const SwayWindow& b) {
     return a.found == b.found && a.floating == b.floating && a.x == b.x && a.y == b.y &&
-           a.width == b.width && a.height == b.height;
+           a.width == b.width && a.height == b.height && a.frameTop == b.frameTop;
 }
 } // namespace
 
