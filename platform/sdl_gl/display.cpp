@@ -175,6 +175,14 @@ ScreenRect DesktopRect() {
         rect.right = mode.w;
         rect.bottom = mode.h;
     }
+    // Wayland gives the desktop in the output's logical units; a scaled output's device pixels
+    // are its largest mode, which SDL lists first.
+    SDL_DisplayMode native;
+    if (SdlVideoIsWayland() && SDL_GetDisplayMode(0, 0, &native) == 0 && native.w > rect.right &&
+        native.h > rect.bottom) {
+        rect.right = native.w;
+        rect.bottom = native.h;
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return rect;
 }

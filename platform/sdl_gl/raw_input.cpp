@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sdl_gl/keyboard_layout.h"
+#include "platform/sdl_gl/pointer_motion.h"
 #include "platform/sdl_gl/sdl_controllers.h"
 #include "platform/sdl_gl/sdl_video.h"
 #include "platform/sdl_gl/virtual_keys.h"
@@ -215,7 +216,9 @@ uint16_t WheelData(int32_t notches) {
 bool TranslateMouse(const SDL_Event& event, WindowMessage* message) {
     switch (event.type) {
     case SDL_MOUSEMOTION: {
-        if (event.motion.which == SDL_TOUCH_MOUSEID) {
+        // While the cursor is confined the reports come from the pointer's own motion.
+        if (event.motion.which == SDL_TOUCH_MOUSEID ||
+            (PointerMotionIsRead() && SDL_GetRelativeMouseMode() == SDL_TRUE)) {
             return false;
         }
         RawInputReport report = MouseReport(event.motion.which);
@@ -327,6 +330,21 @@ bool TakePendingSdlInputMessage(WindowMessage* message) {
     RawInput.pendingFirst = (RawInput.pendingFirst + 1) % PendingCapacity;
     --RawInput.pendingCount;
     return true;
+}
+
+bool TakePointerMotionMessage(WindowMessage* message) {
+    int32_t dx = 0;
+    int32_t dy = 0;
+    // Read also while no report is wanted, so that movement of that time is not handed out
+    // later.
+    if (!TakePointerMotion(&dx, &dy) || !RawInput.mouse.registered ||
+        SDL_GetRelativeMouseMode() != SDL_TRUE) {
+        return false;
+    }
+    RawInputReport report = MouseReport(0);
+    report.data.mouse.lastX = dx;
+    report.data.mouse.lastY = dy;
+    return Announce(RawInput.mouse, report, message);
 }
 
 bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message) {

@@ -16,9 +16,15 @@ WindowHandle LatestPlatformWindow();
 // Asks the window manager for the frame's decorations (a captioned frame gets a caption and a
 // close box only, a pop-up none) and for no minimise, maximise or sizing at the given size.
 void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int height);
+// True when SDL's video runs on a Wayland compositor.
+bool SdlVideoIsWayland();
+// On Wayland, before the window is shown: a window made with SDL_WINDOW_ALLOW_HIGHDPI at the
+// given size in device pixels is given its size in the output's logical units, so that it is
+// that many device pixels on a scaled output, drawn one to one. Elsewhere nothing changes.
+void SizeWindowInDevicePixels(SDL_Window* window, int width, int height);
 // Elsewhere than on X11 (Wayland), once the window is shown: the compositor is asked for no
-// other size than the given one.
-void KeepWindowSize(SDL_Window* window, int width, int height);
+// other size than the window's.
+void KeepWindowSize(SDL_Window* window);
 
 // From the first window on, SIGINT, SIGTERM and SIGHUP ask the latest window to close at the
 // next drain. A message box gives them back their usual action, since no drain comes while it
@@ -28,6 +34,10 @@ void LeaveCloseSignalsToTheSystem();
 // Implemented by the raw-input service: turns an input event into a WindowMessageInput
 // message for the window that receives input. False when the event carries no input report.
 bool TranslateSdlInputEvent(const SDL_Event& event, WindowMessage* message);
+// Once a drain, after the pump: the pointer's own motion since the last drain as one mouse
+// report, while the cursor is confined and a reader runs (see pointer_motion.h); false when
+// there is none.
+bool TakePointerMotionMessage(WindowMessage* message);
 // Messages that one event made beyond the first (AltGr's left Ctrl), one per call, in order;
 // false when there is none. Taken before the next event.
 bool TakePendingSdlInputMessage(WindowMessage* message);

@@ -1,3 +1,4 @@
+#include "platform/sdl_gl/pointer_motion.h"
 #include "platform/sdl_gl/sdl_video.h"
 #include "platform/sdl_gl/wide_text.h"
 #include "platform/sdl_gl/x11_backlog.h"
@@ -187,13 +188,23 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     if (desc.frame == WindowFrame::Popup) {
         flags |= SDL_WINDOW_BORDERLESS;
     }
+    // The size is in device pixels: on a scaled Wayland output the window is drawn at the
+    // output's scale, one pixel of the picture to one of the output.
+    if (SdlVideoIsWayland()) {
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
     SDL_Window* sdl = SDL_CreateWindow(title, desc.x, desc.y, desc.width, desc.height, flags);
     if (sdl == nullptr) {
         return nullptr;
     }
     ApplyFrameHints(sdl, desc.frame, desc.width, desc.height);
+    SizeWindowInDevicePixels(sdl, desc.width, desc.height);
     SDL_ShowWindow(sdl);
-    KeepWindowSize(sdl, desc.width, desc.height);
+    KeepWindowSize(sdl);
+    // The first window is the one that takes the pointer's motion.
+    if (Windows.windowCount == 0) {
+        StartPointerMotion(sdl);
+    }
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
     window = PlatformWindow{sdl, windowClass->procedure, false};
     if (!Windows.signalsInstalled) {
@@ -232,6 +243,9 @@ void DestroyPlatformWindow(WindowHandle window) {
     }
     window->destroyed = true;
     window->procedure(window, WindowMessageDestroy, 0, 0);
+    if (window == &Windows.windows[0]) {
+        StopPointerMotion();
+    }
     // The SDL window itself stays until the process ends, hidden: a graphics context made
     // on it may still be current while the last frame finishes.
     SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -264,6 +278,9 @@ bool PeekWindowMessage(WindowMessage* message) {
             WindowHandle latest = LatestPlatformWindow();
             PumpSdlEventsBounded(latest != nullptr ? latest->sdl : nullptr);
             Windows.pumped = true;
+            if (TakePointerMotionMessage(message)) {
+                return true;
+            }
         }
         // An event that carries no message leaves the caller's last message as it was.
         SDL_Event event;

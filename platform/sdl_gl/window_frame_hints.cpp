@@ -5,6 +5,9 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 // The Motif window-manager hints: five 32-bit fields, stored as longs by Xlib.
@@ -57,7 +60,34 @@ void ApplyFrameHints(SDL_Window* window, WindowFrame frame, int width, int heigh
     XFlush(display);
 }
 
-void KeepWindowSize(SDL_Window* window, int width, int height) {
+bool SdlVideoIsWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+void SizeWindowInDevicePixels(SDL_Window* window, int width, int height) {
+    if (!SdlVideoIsWayland()) {
+        return;
+    }
+    // SDL sizes the drawable by the largest scale of the outputs; made at the given size, the
+    // window's drawable is that size times the scale.
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &logicalWidth, &logicalHeight);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    if (logicalWidth <= 0 || logicalHeight <= 0 || pixelWidth <= logicalWidth) {
+        return;
+    }
+    const double scale = static_cast<double>(pixelWidth) / logicalWidth;
+    // A size the scale does not divide is rounded: the compositor knows only whole units.
+    const int scaledWidth = std::max(1, static_cast<int>(std::lround(width / scale)));
+    const int scaledHeight = std::max(1, static_cast<int>(std::lround(height / scale)));
+    SDL_SetWindowSize(window, scaledWidth, scaledHeight);
+}
+
+void KeepWindowSize(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem == SDL_SYSWM_X11) {
@@ -67,6 +97,9 @@ void KeepWindowSize(SDL_Window* window, int width, int height) {
     // its size (a tiling one floats it). SDL 2.26 sends them for a shown, resizable window
     // only; with both equal nothing can resize it. They reach the compositor before the first
     // frame does, which is when it places the window.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowMinimumSize(window, width, height);
     SDL_SetWindowMaximumSize(window, width, height);

@@ -9,6 +9,7 @@ Exact decimal arithmetic; no rounding.
 
     python3 tests/data/make_hud_rects.py 1600 900 > tests/data/hud_rects_1600x900.txt
     python3 tests/data/make_hud_rects.py 800 600 > tests/data/hud_rects_800x600.txt
+    python3 tests/data/make_hud_rects.py 1920 1080 > tests/data/hud_rects_1920x1080.txt
 """
 import sys
 from decimal import Decimal as D

@@ -4,6 +4,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,14 +16,9 @@
 namespace {
 constexpr const char* MovedTotals = "100.000000 (X) 50.000000 (Y)";
 
-// Status lines are rewritten in place: each one follows a carriage return.
-std::string LastStatusLine(const std::string& log) {
-    const size_t end = log.find_last_of(')');
-    const size_t start = log.find_last_of('\r', end);
-    if (end == std::string::npos || start == std::string::npos) {
-        return "";
-    }
-    return log.substr(start + 1, end - start);
+// The status line's text for the given totals.
+std::string Totals(long x, long y) {
+    return std::to_string(x) + ".000000 (X) " + std::to_string(y) + ".000000 (Y)";
 }
 
 // Resident memory of a process in kilobytes; 0 when it cannot be read.
@@ -149,5 +145,39 @@ TEST_F(InputEndToEnd, AfterAMixedInputBurstTheLoopRunsFramesAndTheWindowCloses) 
     ASSERT_TRUE(WaitForExit(process, 30000)) << "the close was not taken after the burst";
     EXPECT_EQ(process.exitCode, 0);
     EXPECT_NE(ReadFile(process.stdoutPath).find("Main loop terminated!\n"), std::string::npos);
+}
+// Motions of 1 and 2 pixels sent while the program is stopped all wait at once when it goes
+// on, far more of them than the backlog it thins: the totals are what was sent.
+TEST_F(InputEndToEnd, EveryMotionOfABurstThatPiledUpReachesTheTotals) {
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", 30000);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    ASSERT_NE(WaitForLog(process, "(Y)", 30000).find("(Y)"), std::string::npos) << "the loop runs";
+
+    constexpr int Motions = 200000;
+    ASSERT_EQ(kill(process.pid, SIGSTOP), 0);
+    long x = 0;
+    long y = 0;
+    for (int i = 0; i < Motions; ++i) {
+        const int dx = 1 + i % 2;
+        const int dy = i % 2 == 0 ? 2 : -1;
+        XTestFakeRelativeMotionEvent(server.display, dx, dy, 0);
+        x += dx;
+        y += dy;
+        if (i % 1024 == 1023) {
+            XFlush(server.display);
+        }
+    }
+    XSync(server.display, False);
+    ASSERT_EQ(kill(process.pid, SIGCONT), 0);
+
+    const std::string sent = Totals(x, y);
+    const std::string log = WaitForLog(process, sent, 60000);
+    std::cout << Motions << " motions sent as " << sent << "; the totals read "
+              << LastStatusLine(log) << "\n";
+    EXPECT_EQ(LastStatusLine(log), sent);
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, 30000));
+    EXPECT_EQ(process.exitCode, 0);
 }
 } // namespace

@@ -97,6 +97,16 @@ bool WaitStatusLines(const VelmoraProcess& process, size_t count) {
     return StatusLines(process) >= target;
 }
 
+// Status lines are rewritten in place: each one follows a carriage return.
+std::string LastStatusLine(const std::string& log) {
+    const size_t end = log.find_last_of(')');
+    const size_t start = log.find_last_of('\r', end);
+    if (end == std::string::npos || start == std::string::npos) {
+        return "";
+    }
+    return log.substr(start + 1, end - start);
+}
+
 bool RecordSession(const XvfbServer& server, const std::string& config, const std::string& journal,
                    const std::function<void(VelmoraProcess&, Window)>& script,
                    std::string* problem) {

@@ -69,3 +69,5 @@ const DumpedPicture& CachedDumpedPicture(DumpedPictures& cache, const std::strin
 size_t StatusLines(const VelmoraProcess& process);
 // Waits until the process has written count more status lines: frames have passed.
 bool WaitStatusLines(const VelmoraProcess& process, size_t count);
+// The last status line of a log, "X (X) Y (Y)" with the mouse's totals; empty when none.
+std::string LastStatusLine(const std::string& log);

@@ -292,12 +292,16 @@ SwayWindow FindSwayWindow(const SwaySession& session, const std::string& name) {
         const size_t start = shell + shellKey.size();
         window.shell = tree.substr(start, tree.find('"', start) - start);
     }
+    // The node's rectangle leaves out its title bar, which is just above it.
+    window.frameTop =
+        JsonNumber(tree, node, "rect", "y") - JsonNumber(tree, node, "deco_rect", "height");
     return window;
 }
 
 bool SamePlace(const SwayWindow& a, const SwayWindow& b) {
     return a.found == b.found && a.floating == b.floating && a.x == b.x && a.y == b.y &&
-           a.width == b.width && a.height == b.height && a.shell == b.shell;
+           a.width == b.width && a.height == b.height && a.shell == b.shell &&
+           a.frameTop == b.frameTop;
 }
 } // namespace
 

@@ -41,13 +41,14 @@ struct SwayWindow {
     bool found = false;
     long id = 0; // the compositor's node
     bool floating = false;
-    int x = 0; // the window's inside on the output
+    int x = 0; // the window's inside on the output, in the output's logical units
     int y = 0;
     int width = 0;
     int height = 0;
     // How the window reached the compositor: "xdg_shell" for a Wayland client of its own,
     // "xwayland" for an X client of the session's X server.
     std::string shell;
+    int frameTop = 0; // the top of the window's frame (its title bar) on the output
 };
 // The window of that title in the tree, waiting up to timeoutMs for it to be mapped.
 SwayWindow WaitForSwayWindow(const SwaySession& session, const char* title, int timeoutMs);

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 
 #include "e2e/e2e_harness.h"
 #include "e2e/hud_rects.h"
+#include "e2e/replay.h"
 #include "e2e/sway_session.h"
 
 namespace {
@@ -238,6 +240,118 @@ TEST_F(WaylandEndToEnd, PictureFillsAWindowTheCompositorResizes) {
     ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
     ASSERT_TRUE(WaitForExit(process, WaitMs));
     EXPECT_EQ(process.exitCode, 0);
+}
+
+// The window moved, tiled, made full screen and back, or started full screen, under a pointer
+// that does not move: the totals stay at 0. Only the pointer's own motion counts.
+TEST_F(WaylandEndToEnd, MovingTilingAndFullScreeningTheWindowAddNoMotion) {
+    struct Case {
+        const char* config;
+        std::vector<const char*> commands; // sway commands for the window, in turn
+    };
+    const std::vector<Case> cases = {
+        {"[display]\nWindowWidth=800\nWindowHeight=600\n[game]\nDebug=1\n",
+         {"move position 300 200", "move position 100 100", "floating disable", "floating enable",
+          "fullscreen enable", "fullscreen disable"}},
+        {"[display]\nFullscreen=1\n[game]\nDebug=1\n", {"fullscreen disable"}},
+    };
+    constexpr const char* Still = "0.000000 (X) 0.000000 (Y)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ASSERT_TRUE(SendWaylandInput(session, "moveto 960 540 1920 1080"));
+        process = VelmoraProcess{};
+        ASSERT_TRUE(Start(MakeWorkDir(c.config)));
+        ASSERT_TRUE(WaitForSwayWindow(session, "Velmora", WaitMs).found)
+            << ReadFile(process.stderrPath);
+        ASSERT_NE(WaitForLog(process, "Entering main loop...\n", WaitMs).find("Entering"),
+                  std::string::npos);
+        ASSERT_TRUE(WaitStatusLines(process, 3));
+        EXPECT_EQ(LastStatusLine(ReadFile(process.stdoutPath)), Still) << "at the start";
+        for (const char* command : c.commands) {
+            ASSERT_TRUE(Swaymsg(std::string("[title=\"Velmora\"] ") + command)) << command;
+            // The compositor has placed the window and the program has drawn frames since.
+            ASSERT_TRUE(WaitForSwayWindow(session, "Velmora", WaitMs).found) << command;
+            ASSERT_TRUE(WaitStatusLines(process, 5)) << command;
+            EXPECT_EQ(LastStatusLine(ReadFile(process.stdoutPath)), Still) << "after " << command;
+        }
+        ASSERT_TRUE(SendWaylandInput(session, "move 100 50"));
+        const std::string moved = "100.000000 (X) 50.000000 (Y)";
+        EXPECT_EQ(LastStatusLine(WaitForLog(process, moved, WaitMs)), moved);
+        ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
+        ASSERT_TRUE(WaitForExit(process, WaitMs));
+        EXPECT_EQ(process.exitCode, 0);
+    }
+}
+
+// The share of the picture's aligned 2x2 blocks of pixels that are not of one colour, in
+// thousandths: 0 for a picture whose every pixel the compositor doubled.
+int MixedBlocksPerThousand(const Screenshot& shot) {
+    int blocks = 0;
+    int mixed = 0;
+    for (int y = 0; y + 1 < shot.height; y += 2) {
+        for (int x = 0; x + 1 < shot.width; x += 2) {
+            const unsigned c = shot.At(x, y);
+            ++blocks;
+            mixed += shot.At(x + 1, y) != c || shot.At(x, y + 1) != c || shot.At(x + 1, y + 1) != c;
+        }
+    }
+    return blocks > 0 ? mixed * 1000 / blocks : 0;
+}
+
+// On an output of scale 2 (960x540 logical units of 1920x1080 pixels) the window is its
+// configured size in the output's pixels, its title bar on the screen, and its picture is
+// drawn pixel for pixel: the keyboard panel's Space cap where the layout for that size puts it,
+// and edges a single pixel sharp. Full screen, the picture has the output's pixels.
+TEST_F(WaylandEndToEnd, OnAScaledOutputTheWindowHasItsPixelsOneToOne) {
+    constexpr int Scale = 2;
+    ASSERT_TRUE(Swaymsg("output HEADLESS-1 scale 2"));
+    struct Case {
+        const char* config;
+        int width; // in the output's pixels
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {"[display]\nWindowWidth=800\nWindowHeight=600\n[game]\nDebug=1\n", 800, 600},
+        {"[display]\nFullscreen=1\n[game]\nDebug=1\n", OutputWidth, OutputHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        process = VelmoraProcess{};
+        ASSERT_TRUE(Start(MakeWorkDir(c.config)));
+        ASSERT_NE(WaitForLog(process, "Entering main loop...\n", WaitMs).find("Entering"),
+                  std::string::npos)
+            << ReadFile(process.stderrPath);
+        ASSERT_TRUE(WaitStatusLines(process, 3));
+        window = WaitForSwayWindow(session, "Velmora", WaitMs);
+        ASSERT_TRUE(window.found);
+        EXPECT_EQ(window.width * Scale, c.width);
+        EXPECT_EQ(window.height * Scale, c.height);
+        EXPECT_GE(window.frameTop, 0) << "the title bar is above the screen";
+        EXPECT_LE(window.y + window.height, OutputHeight / Scale) << "the bottom is off the screen";
+
+        const WindowPoint cap =
+            CentrePixel(FindHudRect(ReadHudRects(c.width, c.height), "key", "Space"));
+        Screenshot shot;
+        for (const Deadline deadline = DeadlineIn(WaitMs); !Passed(deadline);) {
+            shot = TakeScreenshot(session, window.x, window.y, window.width, window.height);
+            if (!shot.pixels.empty() && shot.width == c.width && shot.height == c.height &&
+                shot.At(cap.column, cap.row) == White) {
+                break;
+            }
+        }
+        EXPECT_EQ(shot.width, c.width);
+        EXPECT_EQ(shot.height, c.height);
+        if (shot.width == c.width && shot.height == c.height) {
+            EXPECT_EQ(Hex(shot.At(cap.column, cap.row)), Hex(White)) << "the Space cap";
+            const int mixed = MixedBlocksPerThousand(shot);
+            std::cout << c.width << "x" << c.height << ": " << mixed
+                      << " of each 1000 blocks of 2x2 pixels hold more than one colour\n";
+            EXPECT_GE(mixed, 3) << "every pixel doubled";
+        }
+        ASSERT_TRUE(Swaymsg("[title=\"Velmora\"] kill"));
+        ASSERT_TRUE(WaitForExit(process, WaitMs));
+        EXPECT_EQ(process.exitCode, 0);
+    }
 }
 
 class WaylandWithXwayland : public WaylandEndToEnd {

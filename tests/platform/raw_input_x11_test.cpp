@@ -231,6 +231,58 @@ TEST_F(X11RawInput, RelativeMotionAndButtonsWhileTheCursorIsConfined) {
               (std::vector<uint16_t>{RawMouseLeftButtonDown, RawMouseLeftButtonUp, RawMouseWheel}));
 }
 
+// Twenty rounds of 500 motions, a left click, a wheel notch and a tap of W, sent before the
+// window service pumps: far more events wait than the backlog it thins. Every button, notch and
+// key arrives in its order, and the motion whole. Each press of W comes 3 ms after the one
+// before in the server's time, so SDL does not take it for auto-repeat.
+TEST_F(X11RawInput, ABurstBeyondTheBacklogKeepsEveryButtonNotchAndKeyAndAllItsMotion) {
+    const ScreenRect rect{50, 50, 370, 290};
+    ClipPlatformCursor(&rect);
+    Collect();
+    const KeyCode w = XKeysymToKeycode(Server.display, XStringToKeysym("w"));
+    std::vector<uint16_t> expectedFlags;
+    std::vector<KeyReport> expectedKeys;
+    int32_t sentX = 0;
+    int32_t sentY = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 500; ++i) {
+            const int dx = 1 + i % 2;
+            const int dy = i % 2 == 0 ? 2 : -1;
+            XTestFakeRelativeMotionEvent(Server.display, dx, dy, 0);
+            sentX += dx;
+            sentY += dy;
+        }
+        XTestFakeButtonEvent(Server.display, 1, True, 0);
+        XTestFakeButtonEvent(Server.display, 1, False, 0);
+        XTestFakeButtonEvent(Server.display, 4, True, 0);
+        XTestFakeButtonEvent(Server.display, 4, False, 0);
+        XTestFakeKeyEvent(Server.display, w, True, 3);
+        XTestFakeKeyEvent(Server.display, w, False, 0);
+        expectedFlags.insert(expectedFlags.end(),
+                             {RawMouseLeftButtonDown, RawMouseLeftButtonUp, RawMouseWheel});
+        expectedKeys.insert(expectedKeys.end(), {{0x57, KeyDown}, {0x57, KeyUp}});
+    }
+    XSync(Server.display, False);
+    const std::vector<RawInputReport> reports = Collect();
+    ClipPlatformCursor(nullptr);
+    int32_t x = 0;
+    int32_t y = 0;
+    std::vector<uint16_t> flags;
+    for (const RawInputReport& report : reports) {
+        if (report.header.type == RawInputTypeMouse) {
+            x += report.data.mouse.lastX;
+            y += report.data.mouse.lastY;
+            if (report.data.mouse.buttonFlags != 0) {
+                flags.push_back(report.data.mouse.buttonFlags);
+            }
+        }
+    }
+    EXPECT_EQ(x, sentX);
+    EXPECT_EQ(y, sentY);
+    EXPECT_EQ(flags, expectedFlags);
+    EXPECT_EQ(KeyReports(reports), expectedKeys);
+}
+
 // ---- Modifiers: a key message is a system message only while Alt is down and Ctrl is not ----
 
 constexpr int KeyE = 26;

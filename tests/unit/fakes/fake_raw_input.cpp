@@ -35,6 +35,9 @@ bool TranslateSdlInputEvent(const SDL_Event&, WindowMessage*) {
 bool TakePendingSdlInputMessage(WindowMessage*) {
     return false;
 }
+bool TakePointerMotionMessage(WindowMessage*) {
+    return false;
+}
 
 void ResetFakeRawInput() {
     FakeRawInput.count = 0;
