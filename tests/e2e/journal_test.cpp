@@ -177,7 +177,7 @@ TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem
         {folder + "/missing.vjl", "the file cannot be opened"},
         {folder, "it is not a regular file"},
         {folder + "/fifo", "it is not a regular file"},
-        {write("cut.vjl", whole.substr(0, whole.size() / 2)), "it ends before its last frame"},
+        {write("cut.vjl", whole.substr(0, 30)), "it ends before its first whole frame"},
         {write("magic.vjl", "GIF89a" + whole.substr(6)), "it is not a Velmora journal"},
         {write("unknown.vjl", unknown), "it holds an event that is unknown or damaged"},
     };

@@ -2,6 +2,7 @@
 // and every kind of damaged or hostile file is refused with its own problem, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -175,11 +176,37 @@ TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
     ASSERT_EQ(ParseJournal(good.data(), good.size(), &contents), JournalProblem::NoProblem);
     const size_t events = static_cast<size_t>(contents.events - good.data());
 
-    // Every cut of the file, from nothing to one byte short, is a truncated journal.
-    for (size_t size = 0; size < good.size(); ++size) {
-        ASSERT_EQ(ParseJournal(good.data(), size, &contents), JournalProblem::Truncated)
-            << "cut to " << size << " bytes";
+    // Where each frame event starts.
+    std::vector<size_t> frameEvents;
+    {
+        JournalDecoder in{contents.events, contents.eventsSize, 0};
+        JournalReadings readings;
+        JournalEvent event;
+        for (size_t at = 0; DecodeJournalEvent(in, readings, &event); at = in.offset) {
+            if (event.kind == JournalFrame) {
+                frameEvents.push_back(events + at);
+            }
+        }
     }
+    ASSERT_EQ(frameEvents.size(), 40u);
+    // Every cut of the file, from nothing to one byte short: one that leaves no whole frame is
+    // a truncated journal; any other holds the frames followed by the next one's frame event,
+    // and its events end where the first frame it does not hold whole begins.
+    for (size_t size = 0; size < good.size(); ++size) {
+        const auto begun = static_cast<size_t>(
+            std::lower_bound(frameEvents.begin(), frameEvents.end(), size) - frameEvents.begin());
+        const JournalProblem problem = ParseJournal(good.data(), size, &contents);
+        if (begun < 2) {
+            ASSERT_EQ(problem, JournalProblem::Truncated) << "cut to " << size << " bytes";
+            continue;
+        }
+        ASSERT_EQ(problem, JournalProblem::NoProblem) << "cut to " << size << " bytes";
+        EXPECT_FALSE(contents.ended);
+        ASSERT_EQ(contents.frames, begun - 1) << "cut to " << size << " bytes";
+        ASSERT_EQ(contents.events + contents.eventsSize, good.data() + frameEvents[begun - 1]);
+    }
+    ASSERT_EQ(ParseJournal(good.data(), good.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_TRUE(contents.ended);
 
     auto with = [&](size_t at, std::vector<uint8_t> replacement, size_t replaced) {
         std::vector<uint8_t> bytes = good;
@@ -198,6 +225,8 @@ TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
         {"another file's magic", with(0, {'P', 'N', 'G', ' '}, 4), JournalProblem::BadMagic},
         {"a later format version", with(4, {2, 0}, 2), JournalProblem::BadVersion},
         {"version 0", with(4, {0, 0}, 2), JournalProblem::BadVersion},
+        {"flags of 1", with(6, {1, 0}, 2), JournalProblem::BadFlags},
+        {"flags of 0x8000", with(6, {0, 0x80}, 2), JournalProblem::BadFlags},
         {"a config text of 4 GiB", with(16, {0xFF, 0xFF, 0xFF, 0xFF}, 4),
          JournalProblem::BadConfig},
         {"a config text longer than the file", with(16, {0x00, 0x00, 0x01, 0x00}, 4),
@@ -250,6 +279,21 @@ TEST(JournalFile, OnlyARegularFileIsRead) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(JournalFile, AFileLargerThanAnyJournalIsRefusedByItsSize) {
+    // Sparse files: nothing of them is on the disk, and nothing may come into memory.
+    const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
+    for (const uint64_t size : {JournalFileCapacity + 1, uint64_t{2} << 30, uint64_t{5} << 30}) {
+        SCOPED_TRACE(size);
+        const std::filesystem::path path = folder / "huge.vjl";
+        WriteAll(path, {'V', 'J', 'N', 'L', 1, 0});
+        std::filesystem::resize_file(path, size);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(ReadJournalFile(path.string().c_str(), bytes), JournalProblem::TooLarge);
+        EXPECT_EQ(bytes.capacity(), 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(JournalFile, AJournalThatCannotBeWrittenIsNotStarted) {
     const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
     EXPECT_FALSE(
@@ -293,11 +337,12 @@ TEST(JournalFile, AWriteThatFailsMidwayStopsTheRecordingOnly) {
     EXPECT_FALSE(JournalWriterActive());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    // What reached the file before the failure, and no end: a replay refuses it.
+    // What reached the file before the failure, without an end: the frames it holds whole.
     const std::vector<uint8_t> bytes = ReadAll(path);
     EXPECT_LE(bytes.size(), 20000u);
     JournalContents contents;
-    EXPECT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::Truncated);
+    EXPECT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_FALSE(contents.ended);
     std::filesystem::remove_all(folder);
 }
 #endif
