@@ -179,7 +179,8 @@ int OpenJournal() {
             config = ReadConfigText();
         }
         Journal.recording =
-            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size()));
+            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size())) ==
+            JournalWriterStart::Started;
     }
     return 0;
 }

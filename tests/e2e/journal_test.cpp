@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -34,6 +35,16 @@ class JournalEndToEnd : public ::testing::Test {
         unsetenv("VELMORA_DUMP");
         unsetenv("VELMORA_DUMP_FRAMES");
         StopXvfb(server);
+    }
+    // Waits until the program has presented count frames.
+    bool WaitPresented(size_t count) {
+        for (const Deadline deadline = DeadlineIn(StartTimeoutMs); !Passed(deadline);) {
+            if (PresentedFrames(process) >= count || ProcessEnded(process)) {
+                break;
+            }
+            SleepMs(5);
+        }
+        return PresentedFrames(process) >= count;
     }
     // Lets the program run on until it has written count more status lines.
     void WaitLines(size_t count) {
@@ -233,6 +244,53 @@ TEST_F(JournalEndToEnd, AReplayThatStopsFittingTheProgramFailsWithItsFrame) {
                           "program reads a clock reading where the journal holds a tick count."),
               std::string::npos)
         << errors;
+}
+
+// Under a file-size limit the recording stops with its one line once the journal reaches it
+// (the signal such a write raises would end the program), and the program runs on; the
+// journal holds the frames written before, without its end.
+TEST_F(JournalEndToEnd, ARecordingPastTheFileSizeLimitStopsAndTheProgramRunsOn) {
+    const std::string folder = MakeWorkDir("", false);
+    const std::string journal = folder + "/limited.vjl";
+    constexpr rlim_t Limit = 16 << 10;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = Limit;
+    setenv("VELMORA_RECORD", journal.c_str(), 1);
+    // The program inherits the limit; this process has it only while it starts the program.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool started = StartVelmora(process, &server, MakeWorkDir(Config));
+    setrlimit(RLIMIT_FSIZE, &old);
+    unsetenv("VELMORA_RECORD");
+    ASSERT_TRUE(started);
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u);
+    const std::string line = "Velmora: recording to " + journal +
+                             " stopped: the disk is full or the file reached its size limit.\n";
+    for (const Deadline deadline = DeadlineIn(StartTimeoutMs);
+         !Passed(deadline) && !ProcessEnded(process) &&
+         ReadFile(process.stderrPath).find(line) == std::string::npos;) {
+        // Input makes the journal grow faster.
+        MovePointerBy(server.display, 5, 0);
+        SleepMs(5);
+    }
+    ASSERT_EQ(ReadFile(process.stderrPath), line)
+        << "exit code " << process.exitCode << ", signal " << process.endSignal;
+    const size_t presented = PresentedFrames(process);
+    ASSERT_TRUE(WaitPresented(presented + 30)) << "the program stopped";
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_EQ(ReadFile(process.stderrPath), line);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadJournalFile(journal.c_str(), bytes), JournalProblem::NoProblem);
+    EXPECT_LE(bytes.size(), Limit);
+    JournalContents contents;
+    ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_FALSE(contents.ended);
+    EXPECT_LT(contents.frames, presented);
+    EXPECT_GT(contents.frames, 0u);
 }
 
 TEST_F(JournalEndToEnd, AJournalThatCannotBeMadeLeavesTheProgramRunning) {
