@@ -53,6 +53,12 @@ bool IsInformational(JournalEventKind kind) {
 
 const JournalEvent* PeekReplayEvent() {
     while (!Journal.ended) {
+        if (!Journal.haveNext && Journal.cursor.AtEnd() && !Journal.contents.ended) {
+            // A journal without its end ends after its last whole frame as if it had one.
+            Journal.next = MakeJournalEvent(JournalEnd);
+            Journal.next.values[0] = Journal.contents.frames;
+            Journal.haveNext = true;
+        }
         if (!Journal.haveNext) {
             if (!DecodeJournalEvent(Journal.cursor, Journal.readings, &Journal.next)) {
                 Journal.ended = true; // cannot happen after the check at open
@@ -103,7 +109,7 @@ const wchar_t* KindName(JournalEventKind kind) {
 // program that reads differently. The replay stops with an error; reads give nothing more.
 void Diverge(JournalEventKind wanted, JournalEventKind found) {
     Journal.ended = true;
-    Journal.quitCode = 1;
+    Journal.quitCode = ReplayRefusedExitCode;
     ReportJournalProblem(Journal.replayPath, L"it does not fit this program: in frame " +
                                                  std::to_wstring(Journal.frame) +
                                                  L" the program reads " + KindName(wanted) +
@@ -147,15 +153,16 @@ int OpenReplay(const char* path) {
     }
     if (problem != JournalProblem::NoProblem) {
         ReportJournalProblem(path, JournalProblemText(problem));
-        return 1;
+        return ReplayRefusedExitCode;
     }
     if (!WriteTemporaryFile(Journal.contents.config, Journal.contents.configLength,
                             Journal.configCopy, 4096)) {
         ReportJournalProblem(path, L"its config.ini text cannot be put in a temporary file");
-        return 1;
+        return ReplayRefusedExitCode;
     }
     ConfigFilePath = Journal.configCopy;
     Journal.cursor = JournalDecoder{Journal.contents.events, Journal.contents.eventsSize, 0};
+    Journal.quitCode = Journal.contents.ended ? 0 : ReplayCutShortExitCode;
     Journal.replaying = true;
     return 0;
 }
@@ -211,7 +218,33 @@ void JournalBeginFrame() {
     }
 }
 
+int JournalExitCode(int programExitCode) {
+    if (!Journal.replaying) {
+        return programExitCode;
+    }
+    if (Journal.quitCode == ReplayRefusedExitCode) {
+        return ReplayRefusedExitCode;
+    }
+    return Journal.endedEarly ? ReplayEndedEarlyExitCode : programExitCode;
+}
+
 void CloseJournal() {
+    if (Journal.replaying && Journal.quitTaken && Journal.quitCode != ReplayRefusedExitCode) {
+        const auto frame = static_cast<unsigned long long>(Journal.frame);
+        if (Journal.endedEarly) {
+            std::fprintf(stderr,
+                         "Velmora: the replay of %s was ended at frame %llu of %llu: its window "
+                         "was closed, by a user or a signal.\n",
+                         Journal.replayPath, frame,
+                         static_cast<unsigned long long>(Journal.contents.frames));
+        } else if (!Journal.contents.ended) {
+            std::fprintf(stderr,
+                         "Velmora: the replay of %s ended at frame %llu, the last whole frame of "
+                         "its journal: the recorded session ended abnormally (the journal has "
+                         "no end).\n",
+                         Journal.replayPath, frame);
+        }
+    }
     if (Journal.recording) {
         FinishJournalWriter();
         Journal.recording = false;

@@ -1,12 +1,16 @@
 // Recording and replaying sessions with the real program: a session driven through the X
 // test extension is recorded, replayed twice to the same frames (the second time with the
-// live keyboard pressed meanwhile, and recorded again to the same journal), and journals that
-// cannot be replayed end the program with an error of their own.
+// live keyboard pressed meanwhile, and recorded again to the same journal), a session that
+// ends outright (killed, faulting, its X server gone) replays the frames it finished, a replay
+// ended early says so, and journals that cannot be replayed end the program with an error of
+// their own.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -22,6 +26,9 @@ namespace {
 constexpr int StartTimeoutMs = 60000;
 constexpr int ReplayTimeoutMs = 240000;
 const char* const Config = "[display]\nWindowWidth=640\nWindowHeight=480\n[game]\nDebug=1\n";
+// A replay's exit codes (services/journal.h, which cannot share a file with X's headers).
+constexpr int ReplayCutShortExitCode = 2;
+constexpr int ReplayEndedEarlyExitCode = 4;
 
 class JournalEndToEnd : public ::testing::Test {
   protected:
@@ -45,6 +52,14 @@ class JournalEndToEnd : public ::testing::Test {
             SleepMs(5);
         }
         return PresentedFrames(process) >= count;
+    }
+    // The frame a replay ended at, from its line on standard error ("... at frame N"); 0
+    // without one.
+    static uint64_t EndingFrame(const std::string& errors, const std::string& line) {
+        const size_t at = errors.find(line);
+        return at == std::string::npos
+                   ? 0
+                   : std::strtoull(errors.c_str() + at + line.size(), nullptr, 10);
     }
     // Lets the program run on until it has written count more status lines.
     void WaitLines(size_t count) {
@@ -164,6 +179,114 @@ TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
     EXPECT_GT(farthest, -2.0) << "the sprint moved the player forward from z = -3";
     EXPECT_NE(frames.back().yaw, frames.front().yaw) << "the mouse turned the camera";
     EXPECT_NE(frames.back().hash, frames.front().hash);
+}
+
+// A session that ends without its shutdown leaves a journal without its end, which replays
+// every frame the session finished and ends with its line and exit code 2. Killed outright,
+// the session loses the frame under way and at most the one before it (what the writer had not
+// written yet); ending on a fault or through exit() (what Xlib does when the X server goes
+// away), only the frame under way.
+TEST_F(JournalEndToEnd, ASessionThatEndsOutrightReplaysTheFramesItFinished) {
+    constexpr size_t Frames = 150;
+    const struct {
+        const char* what;
+        int signal; // 0: the X server is stopped
+        size_t lost;
+    } cases[] = {
+        {"killed", SIGKILL, 2},
+        {"an invalid access", SIGSEGV, 1},
+        {"an abort", SIGABRT, 1},
+        {"the X server gone", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = MakeWorkDir("", false);
+        const std::string journal = folder + "/session.vjl";
+        setenv("VELMORA_RECORD", journal.c_str(), 1);
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+        unsetenv("VELMORA_RECORD");
+        ASSERT_NE(WaitForWindow(server.display, "Velmora", StartTimeoutMs), 0u);
+        // Input in the frames that count: a key held, the pointer moved.
+        SendKey(server.display, "w", true);
+        MovePointerBy(server.display, 30, 10);
+        ASSERT_TRUE(WaitPresented(Frames)) << ReadFile(process.stderrPath);
+        const size_t presented = PresentedFrames(process);
+        if (c.signal != 0) {
+            kill(process.pid, c.signal);
+        } else {
+            StopXvfb(server);
+        }
+        ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+        if (c.signal != 0) {
+            // A fault's signal ends the process by its default action, after the journal's turn.
+            EXPECT_EQ(process.endSignal, c.signal);
+        } else {
+            EXPECT_NE(process.exitCode, -1)
+                << "the process was killed by signal " << process.endSignal;
+            ASSERT_TRUE(StartXvfb(server, 800, 600));
+        }
+        const size_t presentedInAll = PresentedFrames(process);
+
+        JournalContents contents;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(ReadJournalFile(journal.c_str(), bytes), JournalProblem::NoProblem);
+        ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+        EXPECT_FALSE(contents.ended);
+        ASSERT_EQ(Replay(journal, folder + "/dump", false), ReplayCutShortExitCode)
+            << ReadFile(process.stderrPath);
+        const std::string errors = ReadFile(process.stderrPath);
+        const uint64_t frame =
+            EndingFrame(errors, "Velmora: the replay of " + journal + " ended at frame ");
+        EXPECT_NE(errors.find("the last whole frame of its journal: the recorded session ended "
+                              "abnormally (the journal has no end).\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(frame, contents.frames);
+        EXPECT_GE(frame + c.lost, presented) << "frames lost";
+        EXPECT_EQ(ReadDumpedFrames(folder + "/dump/frames.txt").size(), contents.frames);
+        std::cout << c.what << ": " << presented << " frames presented when it was ended, "
+                  << presentedInAll << " in all, " << frame << " replayed\n";
+    }
+}
+
+// Closing a replay's window, or a signal that asks it to close, ends the replay early: its
+// line says at which frame, and the exit code is its own.
+TEST_F(JournalEndToEnd, AReplayEndedEarlySaysSoAndFails) {
+    const std::string scene = SourceDirectory() + "/tests/data/scene.vjl";
+    std::vector<uint8_t> bytes;
+    JournalContents contents;
+    ASSERT_EQ(ReadJournalFile(scene.c_str(), bytes), JournalProblem::NoProblem);
+    ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    for (const int signal : {0, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == 0 ? "the window closed" : strsignal(signal));
+        const std::string dump = MakeWorkDir("", false) + "/dump";
+        setenv("VELMORA_REPLAY", scene.c_str(), 1);
+        setenv("VELMORA_DUMP", dump.c_str(), 1);
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+        unsetenv("VELMORA_REPLAY");
+        unsetenv("VELMORA_DUMP");
+        const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitPresented(30));
+        if (signal == 0) {
+            RequestWindowClose(server.display, window);
+        } else {
+            kill(process.pid, signal);
+        }
+        ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+        EXPECT_EQ(process.exitCode, ReplayEndedEarlyExitCode);
+        const std::string errors = ReadFile(process.stderrPath);
+        const std::string line = "Velmora: the replay of " + scene + " was ended at frame ";
+        const uint64_t frame = EndingFrame(errors, line);
+        EXPECT_GE(frame, 30u) << errors;
+        EXPECT_LT(frame, contents.frames) << errors;
+        EXPECT_NE(errors.find(line + std::to_string(frame) + " of " +
+                              std::to_string(contents.frames) +
+                              ": its window was closed, by a user or a signal.\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(ReadDumpedFrames(dump + "/frames.txt").size(), frame);
+    }
 }
 
 TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem) {
