@@ -1,5 +1,6 @@
 #include "services/journal.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,9 +146,33 @@ void RecordJournalEvent(const JournalEvent& event) {
 }
 
 namespace {
-int OpenReplay(const char* path) {
+// The header's window size is the one its config text gives; in full screen the desktop's,
+// which only has to be a size.
+bool WindowSizeFits(std::wstring* problem) {
+    const uint32_t width = Journal.contents.windowWidth;
+    const uint32_t height = Journal.contents.windowHeight;
+    const std::wstring size = std::to_wstring(width) + L"x" + std::to_wstring(height);
+    int32_t configWidth = 0;
+    int32_t configHeight = 0;
+    if (!ReadConfigWindowSize(&configWidth, &configHeight)) {
+        if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) {
+            *problem = L"its full-screen window size (" + size + L") is no window's size";
+            return false;
+        }
+        return true;
+    }
+    if (width != static_cast<uint32_t>(configWidth) ||
+        height != static_cast<uint32_t>(configHeight)) {
+        *problem = L"its window size (" + size + L") is not the one its config.ini text gives (" +
+                   std::to_wstring(configWidth) + L"x" + std::to_wstring(configHeight) + L")";
+        return false;
+    }
+    return true;
+}
+
+int OpenReplay(const char* path, FileIdentity* identity) {
     Journal.replayPath = path;
-    JournalProblem problem = ReadJournalFile(path, Journal.bytes);
+    JournalProblem problem = ReadJournalFile(path, Journal.bytes, identity);
     if (problem == JournalProblem::NoProblem) {
         problem = ParseJournal(Journal.bytes.data(), Journal.bytes.size(), &Journal.contents);
     }
@@ -161,6 +186,10 @@ int OpenReplay(const char* path) {
         return ReplayRefusedExitCode;
     }
     ConfigFilePath = Journal.configCopy;
+    if (std::wstring windowProblem; !WindowSizeFits(&windowProblem)) {
+        ReportJournalProblem(path, windowProblem);
+        return ReplayRefusedExitCode;
+    }
     Journal.cursor = JournalDecoder{Journal.contents.events, Journal.contents.eventsSize, 0};
     Journal.quitCode = Journal.contents.ended ? 0 : ReplayCutShortExitCode;
     Journal.replaying = true;
@@ -171,8 +200,9 @@ int OpenReplay(const char* path) {
 int OpenJournal() {
     const char* replay = std::getenv("VELMORA_REPLAY");
     const char* record = std::getenv("VELMORA_RECORD");
+    FileIdentity replayed;
     if (replay != nullptr && replay[0] != '\0') {
-        if (const int code = OpenReplay(replay); code != 0) {
+        if (const int code = OpenReplay(replay, &replayed); code != 0) {
             return code;
         }
     }
@@ -185,9 +215,15 @@ int OpenJournal() {
         } else {
             config = ReadConfigText();
         }
-        Journal.recording =
-            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size())) ==
-            JournalWriterStart::Started;
+        const JournalWriterStart start =
+            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size()),
+                               Journal.replaying ? &replayed : nullptr);
+        if (start == JournalWriterStart::WouldReplace) {
+            ReportJournalProblem(replay, L"VELMORA_RECORD names the same file, and recording "
+                                         L"would replace it");
+            return ReplayRefusedExitCode;
+        }
+        Journal.recording = start == JournalWriterStart::Started;
     }
     return 0;
 }

@@ -22,7 +22,8 @@ inline constexpr int ReplayEndedEarlyExitCode = 4; // the window was closed, or 
 
 // Reads the environment and opens the journal; before the settings are loaded, since a
 // replay reads the journal's config text. Returns 0, or the exit code after a journal that
-// cannot be replayed has been reported.
+// cannot be replayed has been reported (also one that VELMORA_RECORD names too: recording
+// would replace it).
 int OpenJournal();
 // After the settings: the window size goes into a recording's header.
 void JournalSettingsLoaded(int32_t windowWidth, int32_t windowHeight);

@@ -1,6 +1,7 @@
 // Replaying a journal through the journal's own boundary, with a program that reads what the
-// journal holds: a journal without its end plays its whole frames and says so, and a replay
-// whose window closes or that stops fitting the program ends with a code of its own.
+// journal holds: a journal without its end plays its whole frames and says so, a replay whose
+// window closes or that stops fitting the program ends with a code of its own, and a journal
+// that recording would replace, or whose header does not fit its config text, is refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -186,4 +187,91 @@ TEST_F(JournalReplay, AReplayThatEndsEarlyOrStopsFittingFailsWithItsOwnCode) {
     }
 }
 
+TEST_F(JournalReplay, RecordingOverTheReplayedFileIsRefusedBeforeAnythingIsWritten) {
+    const std::string name = "replayed.vjl";
+    const std::filesystem::path replayed = folder / name;
+    const std::string sameFile[] = {
+        replayed.string(),
+        (folder / "." / name).string(),
+        (folder / ".." / folder.filename() / name).string(),
+    };
+    for (const std::string& record : sameFile) {
+        SCOPED_TRACE(record);
+        SetVariable("VELMORA_RECORD", record);
+        EXPECT_EQ(Open(written.bytes, name), ReplayRefusedExitCode);
+        EXPECT_EQ(ShownText(), "The journal \"" + path +
+                                   "\" cannot be replayed: VELMORA_RECORD names the same file, "
+                                   "and recording would replace it.");
+        EXPECT_TRUE(ReadAll(replayed) == written.bytes) << "the journal was changed";
+        EXPECT_FALSE(JournalWriterActive());
+        CloseJournal();
+        Journal = JournalRecord{};
+        FakeMessageBox.shown.clear();
+    }
+#ifndef _WIN32
+    // Other names of the same file: a hard link and a symbolic link.
+    WriteAll(replayed, written.bytes);
+    std::filesystem::create_hard_link(replayed, folder / "hard.vjl");
+    std::filesystem::create_symlink(replayed, folder / "soft.vjl");
+    for (const char* other : {"hard.vjl", "soft.vjl"}) {
+        SCOPED_TRACE(other);
+        SetVariable("VELMORA_RECORD", (folder / other).string());
+        EXPECT_EQ(Open(written.bytes, name), ReplayRefusedExitCode);
+        EXPECT_NE(ShownText().find("VELMORA_RECORD names the same file"), std::string::npos);
+        EXPECT_TRUE(ReadAll(replayed) == written.bytes) << "the journal was changed";
+        CloseJournal();
+        Journal = JournalRecord{};
+        FakeMessageBox.shown.clear();
+    }
+#endif
+    // Another file is recorded as usual, the replay copied into it.
+    SetVariable("VELMORA_RECORD", (folder / "again.vjl").string());
+    ASSERT_EQ(Open(written.bytes, name), 0) << ShownText();
+    EXPECT_TRUE(JournalWriterActive());
+    JournalSettingsLoaded(640, 480);
+    RunReplayProgram(0, 0, 1000);
+    CloseJournal();
+    EXPECT_TRUE(ReadAll(folder / "again.vjl") == written.bytes);
+}
+
+TEST_F(JournalReplay, AHeaderThatDoesNotFitItsConfigTextIsRefused) {
+    const struct {
+        std::string config;
+        uint32_t width;
+        uint32_t height;
+        const char* problem; // empty: replayed
+    } cases[] = {
+        {Config, 640, 480, ""},
+        {Config, 641, 480,
+         "its window size (641x480) is not the one its config.ini text gives (640x480)"},
+        {Config, 640, 0,
+         "its window size (640x0) is not the one its config.ini text gives (640x480)"},
+        {"", 800, 600, ""},
+        {"", 640, 480,
+         "its window size (640x480) is not the one its config.ini text gives "
+         "(800x600)"},
+        {"[display]\nWindowWidth=-5\nWindowHeight=0x100\n", 800, 256, ""},
+        {"[display]\nFullscreen=1\nWindowWidth=640\n", 1920, 1080, ""},
+        {"[display]\nFullscreen=1\n", 0, 1080,
+         "its full-screen window size (0x1080) is no window's size"},
+        {"[display]\nFullscreen=1\n", 0x80000000u, 1080,
+         "its full-screen window size (2147483648x1080) is no window's size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<uint8_t> bytes = WriteJournal(folder, 2, c.config).bytes;
+        for (int i = 0; i < 4; ++i) {
+            bytes[8 + i] = static_cast<uint8_t>(c.width >> (8 * i));
+            bytes[12 + i] = static_cast<uint8_t>(c.height >> (8 * i));
+        }
+        const std::string problem = c.problem;
+        EXPECT_EQ(Open(bytes), problem.empty() ? 0 : ReplayRefusedExitCode);
+        EXPECT_EQ(ShownText(), problem.empty() ? ""
+                                               : "The journal \"" + path +
+                                                     "\" cannot be replayed: " + problem + ".");
+        CloseJournal();
+        Journal = JournalRecord{};
+        FakeMessageBox.shown.clear();
+    }
+}
 } // namespace
