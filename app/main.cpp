@@ -7,7 +7,7 @@
 #include "services/journal.h"
 
 int main() {
-    const int code = WinMain(nullptr, nullptr, "", ProcessShowCommand());
+    const int code = JournalExitCode(WinMain(nullptr, nullptr, "", ProcessShowCommand()));
     // A start-up that ended before the shader stage leaves the precompiling worker to finish.
     const bool compilerReleased = ReleaseShaderCompiler();
     CloseFrameDump();

@@ -1,5 +1,6 @@
 #include "services/journal.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,12 @@ bool IsInformational(JournalEventKind kind) {
 
 const JournalEvent* PeekReplayEvent() {
     while (!Journal.ended) {
+        if (!Journal.haveNext && Journal.cursor.AtEnd() && !Journal.contents.ended) {
+            // A journal without its end ends after its last whole frame as if it had one.
+            Journal.next = MakeJournalEvent(JournalEnd);
+            Journal.next.values[0] = Journal.contents.frames;
+            Journal.haveNext = true;
+        }
         if (!Journal.haveNext) {
             if (!DecodeJournalEvent(Journal.cursor, Journal.readings, &Journal.next)) {
                 Journal.ended = true; // cannot happen after the check at open
@@ -103,7 +110,7 @@ const wchar_t* KindName(JournalEventKind kind) {
 // program that reads differently. The replay stops with an error; reads give nothing more.
 void Diverge(JournalEventKind wanted, JournalEventKind found) {
     Journal.ended = true;
-    Journal.quitCode = 1;
+    Journal.quitCode = ReplayRefusedExitCode;
     ReportJournalProblem(Journal.replayPath, L"it does not fit this program: in frame " +
                                                  std::to_wstring(Journal.frame) +
                                                  L" the program reads " + KindName(wanted) +
@@ -139,23 +146,52 @@ void RecordJournalEvent(const JournalEvent& event) {
 }
 
 namespace {
-int OpenReplay(const char* path) {
+// The header's window size is the one its config text gives; in full screen the desktop's,
+// which only has to be a size.
+bool WindowSizeFits(std::wstring* problem) {
+    const uint32_t width = Journal.contents.windowWidth;
+    const uint32_t height = Journal.contents.windowHeight;
+    const std::wstring size = std::to_wstring(width) + L"x" + std::to_wstring(height);
+    int32_t configWidth = 0;
+    int32_t configHeight = 0;
+    if (!ReadConfigWindowSize(&configWidth, &configHeight)) {
+        if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) {
+            *problem = L"its full-screen window size (" + size + L") is no window's size";
+            return false;
+        }
+        return true;
+    }
+    if (width != static_cast<uint32_t>(configWidth) ||
+        height != static_cast<uint32_t>(configHeight)) {
+        *problem = L"its window size (" + size + L") is not the one its config.ini text gives (" +
+                   std::to_wstring(configWidth) + L"x" + std::to_wstring(configHeight) + L")";
+        return false;
+    }
+    return true;
+}
+
+int OpenReplay(const char* path, FileIdentity* identity) {
     Journal.replayPath = path;
-    JournalProblem problem = ReadJournalFile(path, Journal.bytes);
+    JournalProblem problem = ReadJournalFile(path, Journal.bytes, identity);
     if (problem == JournalProblem::NoProblem) {
         problem = ParseJournal(Journal.bytes.data(), Journal.bytes.size(), &Journal.contents);
     }
     if (problem != JournalProblem::NoProblem) {
         ReportJournalProblem(path, JournalProblemText(problem));
-        return 1;
+        return ReplayRefusedExitCode;
     }
     if (!WriteTemporaryFile(Journal.contents.config, Journal.contents.configLength,
                             Journal.configCopy, 4096)) {
         ReportJournalProblem(path, L"its config.ini text cannot be put in a temporary file");
-        return 1;
+        return ReplayRefusedExitCode;
     }
     ConfigFilePath = Journal.configCopy;
+    if (std::wstring windowProblem; !WindowSizeFits(&windowProblem)) {
+        ReportJournalProblem(path, windowProblem);
+        return ReplayRefusedExitCode;
+    }
     Journal.cursor = JournalDecoder{Journal.contents.events, Journal.contents.eventsSize, 0};
+    Journal.quitCode = Journal.contents.ended ? 0 : ReplayCutShortExitCode;
     Journal.replaying = true;
     return 0;
 }
@@ -164,8 +200,9 @@ int OpenReplay(const char* path) {
 int OpenJournal() {
     const char* replay = std::getenv("VELMORA_REPLAY");
     const char* record = std::getenv("VELMORA_RECORD");
+    FileIdentity replayed;
     if (replay != nullptr && replay[0] != '\0') {
-        if (const int code = OpenReplay(replay); code != 0) {
+        if (const int code = OpenReplay(replay, &replayed); code != 0) {
             return code;
         }
     }
@@ -178,8 +215,15 @@ int OpenJournal() {
         } else {
             config = ReadConfigText();
         }
-        Journal.recording =
-            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size()));
+        const JournalWriterStart start =
+            StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size()),
+                               Journal.replaying ? &replayed : nullptr);
+        if (start == JournalWriterStart::WouldReplace) {
+            ReportJournalProblem(replay, L"VELMORA_RECORD names the same file, and recording "
+                                         L"would replace it");
+            return ReplayRefusedExitCode;
+        }
+        Journal.recording = start == JournalWriterStart::Started;
     }
     return 0;
 }
@@ -210,7 +254,33 @@ void JournalBeginFrame() {
     }
 }
 
+int JournalExitCode(int programExitCode) {
+    if (!Journal.replaying) {
+        return programExitCode;
+    }
+    if (Journal.quitCode == ReplayRefusedExitCode) {
+        return ReplayRefusedExitCode;
+    }
+    return Journal.endedEarly ? ReplayEndedEarlyExitCode : programExitCode;
+}
+
 void CloseJournal() {
+    if (Journal.replaying && Journal.quitTaken && Journal.quitCode != ReplayRefusedExitCode) {
+        const auto frame = static_cast<unsigned long long>(Journal.frame);
+        if (Journal.endedEarly) {
+            std::fprintf(stderr,
+                         "Velmora: the replay of %s was ended at frame %llu of %llu: its window "
+                         "was closed, by a user or a signal.\n",
+                         Journal.replayPath, frame,
+                         static_cast<unsigned long long>(Journal.contents.frames));
+        } else if (!Journal.contents.ended) {
+            std::fprintf(stderr,
+                         "Velmora: the replay of %s ended at frame %llu, the last whole frame of "
+                         "its journal: the recorded session ended abnormally (the journal has "
+                         "no end).\n",
+                         Journal.replayPath, frame);
+        }
+    }
     if (Journal.recording) {
         FinishJournalWriter();
         Journal.recording = false;

@@ -11,9 +11,19 @@
 #include "platform/raw_input.h"
 #include "platform/window.h"
 
+// A replay's exit codes: 0 once every frame of the journal has been replayed, and
+inline constexpr int ReplayRefusedExitCode = 1;    // the journal cannot be replayed, or stopped
+                                                   // fitting the program part-way
+inline constexpr int ReplayCutShortExitCode = 2;   // the journal has no end (its recorded session
+                                                   // ended abnormally): every whole frame it
+                                                   // holds was replayed
+inline constexpr int ReplayEndedEarlyExitCode = 4; // the window was closed, or a signal ended
+                                                   // the replay, before its last frame
+
 // Reads the environment and opens the journal; before the settings are loaded, since a
 // replay reads the journal's config text. Returns 0, or the exit code after a journal that
-// cannot be replayed has been reported.
+// cannot be replayed has been reported (also one that VELMORA_RECORD names too: recording
+// would replace it).
 int OpenJournal();
 // After the settings: the window size goes into a recording's header.
 void JournalSettingsLoaded(int32_t windowWidth, int32_t windowHeight);
@@ -21,7 +31,14 @@ void JournalSettingsLoaded(int32_t windowWidth, int32_t windowHeight);
 void JournalBeginFrame();
 // The window procedure's messages: closing and focus changes are recorded.
 void JournalWindowMessage(uint32_t message);
-// Finishes a recording and removes a replay's config copy; once, after the entry returns.
+// The run's exit code, given the program's (its quit message's value): a replay that stopped
+// fitting the program exits with ReplayRefusedExitCode also when that came in its last frame,
+// after the quit message was taken, and one whose window was closed with
+// ReplayEndedEarlyExitCode.
+int JournalExitCode(int programExitCode);
+// Finishes a recording and removes a replay's config copy; once, after the entry returns. A
+// replay that ended before its journal's end, or at the end of a journal without one, says so
+// in one line on standard error.
 void CloseJournal();
 
 bool JournalReplaying();

@@ -12,8 +12,10 @@ inline constexpr uint16_t JournalVersion = 1;
 inline constexpr size_t JournalHeaderSize = 4 + 2 + 2 + 4 + 4 + 4;
 // The config text kept: what the profile reader reads of config.ini.
 inline constexpr uint32_t JournalConfigCapacity = 1u << 20;
-// A journal larger than this is refused before anything is read into memory.
-inline constexpr uint64_t JournalFileCapacity = 1ull << 31;
+// The largest journal: a recording stops before its file would pass this (hours of busy frames
+// at a thousand a second), and a larger file is refused by its size before anything of it is
+// read into memory.
+inline constexpr uint64_t JournalFileCapacity = 1ull << 30;
 
 enum JournalEventKind : uint8_t {
     JournalFrame = 1,        // the next loop frame begins

@@ -50,6 +50,13 @@ bool JournalPeekMessage(WindowMessage* message) {
         const bool keyboard = m >= 0x0100 && m <= 0x0109;
         const bool mouse = m >= 0x0200 && m <= 0x020E;
         if (m != WindowMessageInput && !keyboard && !mouse) {
+            if (m == WindowMessageQuit && !Journal.quitTaken) {
+                // The window was closed (by a user, or a signal asking it to) before the last
+                // recorded frame: the replay ends here, with its own exit code.
+                Journal.quitTaken = true;
+                Journal.endedEarly = true;
+                live.wParam = static_cast<uintptr_t>(ReplayEndedEarlyExitCode);
+            }
             *message = live;
             return true;
         }

@@ -1,9 +1,6 @@
 #include "services/journal_reader.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "services/journal_events.h"
 #include "services/journal_format.h"
@@ -31,6 +28,10 @@ JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* c
     if (version != JournalVersion) {
         return JournalProblem::BadVersion;
     }
+    if (flags != 0) {
+        contents->problemOffset = 6;
+        return JournalProblem::BadFlags;
+    }
     if (contents->configLength > JournalConfigCapacity ||
         contents->configLength > size - in.offset) {
         contents->problemOffset = in.offset;
@@ -40,64 +41,75 @@ JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* c
     contents->config = data + in.offset;
     in.offset += contents->configLength;
     contents->events = data + in.offset;
+    const size_t eventsStart = in.offset;
 
     JournalReadings last;
     JournalEvent event;
     uint64_t frames = 0;
+    size_t lastFrameEvent = eventsStart;
     for (;;) {
         contents->problemOffset = in.offset;
+        const size_t at = in.offset;
         if (in.AtEnd()) {
-            return JournalProblem::Truncated;
+            break;
         }
         if (!DecodeJournalEvent(in, last, &event)) {
-            // An event cut off by the end of the file is a truncation, not a bad event.
-            return in.offset >= size ? JournalProblem::Truncated : JournalProblem::BadEvent;
+            // An event cut off by the end of the file is where the file was cut, not a bad
+            // event.
+            if (in.offset < size) {
+                return JournalProblem::BadEvent;
+            }
+            break;
         }
         if (event.kind == JournalFrame) {
             ++frames;
+            lastFrameEvent = at;
         } else if (event.kind == JournalEnd) {
-            break;
+            if (event.values[0] != frames) {
+                return JournalProblem::BadFrameCount;
+            }
+            if (!in.AtEnd()) {
+                contents->problemOffset = in.offset;
+                return JournalProblem::TrailingBytes;
+            }
+            contents->frames = frames;
+            contents->ended = true;
+            contents->eventsSize = size - eventsStart;
+            contents->problemOffset = 0;
+            return JournalProblem::NoProblem;
         }
     }
-    if (event.values[0] != frames) {
-        return JournalProblem::BadFrameCount;
+    // No end event: the frames held whole, those before the last frame event.
+    if (frames < 2) {
+        return JournalProblem::Truncated;
     }
-    if (!in.AtEnd()) {
-        contents->problemOffset = in.offset;
-        return JournalProblem::TrailingBytes;
-    }
-    contents->frames = frames;
-    contents->eventsSize = static_cast<size_t>(data + size - contents->events);
-    contents->problemOffset = 0;
+    contents->frames = frames - 1;
+    contents->eventsSize = lastFrameEvent - eventsStart;
     return JournalProblem::NoProblem;
 }
 
-JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    const std::filesystem::path file(path);
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (error || !std::filesystem::exists(status)) {
-        return JournalProblem::Missing;
+JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes,
+                               FileIdentity* identity) {
+    FileHandle file = NoFile;
+    uint64_t size = 0;
+    FileIdentity found;
+    const FileProblem opened = OpenFileToRead(path, &file, &size, &found);
+    if (opened != FileProblem::NoProblem) {
+        return opened == FileProblem::NotAFile ? JournalProblem::NotAFile : JournalProblem::Missing;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        return JournalProblem::NotAFile;
-    }
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) {
-        return JournalProblem::ReadFailed;
+    if (identity != nullptr) {
+        *identity = found;
     }
     if (size > JournalFileCapacity) {
+        CloseFile(file);
         return JournalProblem::TooLarge;
     }
-    std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) {
-        return JournalProblem::Missing;
-    }
     bytes.resize(static_cast<size_t>(size));
-    const size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), stream);
+    const size_t read = ReadFileAt(file, 0, bytes.data(), bytes.size());
     // One byte more would mean the file grew while it was read.
-    const bool grew = std::fgetc(stream) != EOF;
-    std::fclose(stream);
+    uint8_t more = 0;
+    const bool grew = ReadFileAt(file, size, &more, 1) != 0;
+    CloseFile(file);
     return read == bytes.size() && !grew ? JournalProblem::NoProblem : JournalProblem::ReadFailed;
 }
 
@@ -117,8 +129,10 @@ const wchar_t* JournalProblemText(JournalProblem problem) {
         return L"it is not a Velmora journal";
     case JournalProblem::BadVersion:
         return L"it was written in another journal format version";
+    case JournalProblem::BadFlags:
+        return L"its header holds flags this program does not know";
     case JournalProblem::Truncated:
-        return L"it ends before its last frame (the file is cut short)";
+        return L"it ends before its first whole frame (the file is cut short)";
     case JournalProblem::BadConfig:
         return L"its config.ini text is larger than a config file can be";
     case JournalProblem::BadEvent:

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/file_access.h"
+
 enum class JournalProblem : uint8_t {
     NoProblem,
     Missing,       // the file cannot be opened
@@ -13,7 +15,8 @@ enum class JournalProblem : uint8_t {
     ReadFailed,    // reading stopped early
     BadMagic,      // not a journal
     BadVersion,    // a journal of another format version
-    Truncated,     // ends inside the header or before its end event
+    BadFlags,      // header flags this format does not have
+    Truncated,     // ends inside the header or before its first whole frame
     BadConfig,     // the config text claims more than the file holds
     BadEvent,      // an event of an unknown kind or with a body that does not decode
     BadFrameCount, // the end event's frame count disagrees with the frames present
@@ -21,6 +24,10 @@ enum class JournalProblem : uint8_t {
 };
 
 // A checked journal; the pointers point into the bytes it was parsed from.
+//
+// A journal without its end event (its program was killed, crashed, or its recording stopped)
+// is taken with the frames it holds whole: those followed by the next frame's event. Its events
+// then run to the frame event of the first frame it does not hold whole, excluded.
 struct JournalContents {
     uint32_t windowWidth = 0;
     uint32_t windowHeight = 0;
@@ -28,14 +35,17 @@ struct JournalContents {
     uint32_t configLength = 0;
     const uint8_t* events = nullptr; // from the first event to the end event, included
     size_t eventsSize = 0;
-    uint64_t frames = 0;        // loop frames recorded
+    uint64_t frames = 0;        // loop frames recorded whole
+    bool ended = false;         // the journal has its end event
     uint64_t problemOffset = 0; // where the problem was found, in bytes from the start
 };
 
 // Checks a journal held in memory.
 JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* contents);
-// Reads a journal file whole; only a regular file of at most JournalFileCapacity bytes is
-// opened, so a FIFO cannot block and a device cannot fill memory.
-JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes);
+// Reads a journal file whole; only a regular file of at most JournalFileCapacity bytes (by its
+// size, before anything is read) is taken, so a FIFO cannot block and a device or a huge file
+// cannot fill memory. The file's identity goes to *identity when it is given.
+JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes,
+                               FileIdentity* identity = nullptr);
 // A sentence for a problem, for the user.
 const wchar_t* JournalProblemText(JournalProblem problem);

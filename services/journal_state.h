@@ -27,7 +27,8 @@ struct JournalRecord {
     wchar_t configCopy[4096] = {}; // the replay's config text as a file; empty when none
     bool quitDue = false;          // the last recorded frame has begun
     bool quitTaken = false;        // the replay's quit message has been handed out
-    int quitCode = 0;              // 1 once the replay stopped fitting the program
+    int quitCode = 0;              // the replay's exit code (see journal.h)
+    bool endedEarly = false;       // a quit message of the window's came first
 };
 
 extern JournalRecord Journal;

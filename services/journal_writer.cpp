@@ -1,150 +1,221 @@
 #include "services/journal_writer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/fatal_fault.h"
+#include "services/journal_format.h"
+
 namespace {
-constexpr size_t BufferCapacity = 1u << 20;
-// A buffer is handed over once it holds this much, or after this many frames.
-constexpr size_t HandOverBytes = 64u << 10;
-constexpr uint32_t HandOverFrames = 300;
+// The ring the loop appends to and the worker writes out from.
+constexpr size_t RingCapacity = 2u << 20;
+// A wake-up the loop gives without a lock can come while the worker is going to sleep and be
+// missed; the worker then looks again after this long.
+constexpr auto WorkerRecheck = std::chrono::milliseconds(10);
 
+// Why a recording stopped before its end; each is said once, in one line.
+enum StopReason : int {
+    NotStopped,
+    WriteFailed,
+    NoRoomLeft,
+    DiskBehind,
+    LargestSize,
+    HeaderFailed,
+};
+
+const char* StopText(int reason) {
+    switch (reason) {
+    case NoRoomLeft:
+        return "the disk is full or the file reached its size limit";
+    case DiskBehind:
+        return "the disk did not keep up";
+    case LargestSize:
+        return "the journal reached the largest size a journal can have";
+    case HeaderFailed:
+        return "the header could not be written";
+    default:
+        return "a write to the file failed";
+    }
+}
+
+// Event bytes are counted from the first event on: byte n of the events is at ring[n %
+// RingCapacity] and at eventsStart + n in the file.
 struct JournalWriterRecord {
-    std::FILE* file = nullptr;
+    FileHandle file = NoFile;
     const char* path = "";
-    std::vector<uint8_t> buffers[2];
-    JournalEncoder active; // fills buffers[activeIndex]
-    int activeIndex = 0;
-    size_t frameStart = 0; // where the current frame's events begin in the active buffer
+    std::vector<uint8_t> ring;
+    uint8_t* ringBytes = nullptr; // the ring's bytes, as the fault handler reads them
+    uint64_t eventsStart = 0;     // the file offset of the first event
+    uint64_t head = 0;            // the loop's next byte
     uint64_t frames = 0;
-    uint32_t framesSinceHandOver = 0;
     JournalReadings readings;
-    bool recording = false;
-    bool headerPending = true; // the header is still at the start of buffers[0]
+    bool recording = false; // the loop's events are taken (loop thread)
 
-    // The hand-over between the loop and the worker. A mutex and two condition variables
-    // rather than binary semaphores, which hung a recording under Wine: the worker released
-    // its semaphore after every write, waited for or not, which can take a binary semaphore
-    // past its maximum, and libstdc++ 12's semaphores can also lose a wake-up. The loop reads
-    // `busy` without the lock, so a frame never waits; the lock is only taken to hand a
-    // buffer over, and held for no write.
+    // The bytes of the finished frames (up to the frame event of the frame under way), and
+    // the bytes the worker has written: what a fault handler may still have to write.
+    std::atomic<uint64_t> finished{0};
+    std::atomic<uint64_t> written{0};
+    std::atomic<FileHandle> faultFile{NoFile};
+    std::atomic<int> stopReason{NotStopped}; // the loop's stop, for the worker to say
+    std::atomic<bool> failed{false};         // a write failed: nothing more goes to the file
+    std::atomic<bool> stopSaid{false};       // the stop's line is written
+
+    // The loop never takes the lock: it stores and wakes. The worker waits on the condition
+    // variable with the lock, and writes without it.
     std::thread worker;
     std::mutex lock;
-    std::condition_variable work; // a buffer is pending, or the worker is to stop
-    std::condition_variable done; // the pending buffer is written
-    bool pending = false;
-    bool stopping = false;
-    std::atomic<bool> busy{false};
-    std::atomic<bool> failed{false};
-    int pendingIndex = 0;
-    size_t pendingSize = 0;
+    std::condition_variable work;
+    std::atomic<bool> stopping{false};
 
-    // A process that ends without the shutdown (exit from a library's error handler) still
-    // stops the worker rather than ending in std::terminate; that journal has no end.
-    ~JournalWriterRecord() {
-        if (worker.joinable()) {
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                stopping = true;
-            }
-            work.notify_one();
-            worker.join();
-        }
-    }
+    ~JournalWriterRecord();
 };
 
 JournalWriterRecord Writer;
 
-bool WriteOut(const uint8_t* data, size_t size) {
-    return std::fwrite(data, 1, size, Writer.file) == size && std::fflush(Writer.file) == 0;
+void SayStop(int reason) {
+    std::fprintf(stderr, "Velmora: recording to %s stopped: %s.\n", Writer.path, StopText(reason));
+    Writer.stopSaid.store(true);
+}
+
+// Writes the events' bytes [from, to) from the ring; safe in a signal handler.
+FileProblem WriteRing(FileHandle file, uint64_t from, uint64_t to) {
+    while (from < to) {
+        const size_t at = static_cast<size_t>(from % RingCapacity);
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(to - from, RingCapacity - at));
+        const FileProblem problem =
+            WriteFileAt(file, Writer.eventsStart + from, Writer.ringBytes + at, piece);
+        if (problem != FileProblem::NoProblem) {
+            return problem;
+        }
+        from += piece;
+    }
+    return FileProblem::NoProblem;
+}
+
+bool WorkWaiting() {
+    return Writer.finished.load() > Writer.written.load() || Writer.stopping.load() ||
+           (Writer.stopReason.load() != NotStopped && !Writer.stopSaid);
 }
 
 void WorkerLoop() {
     for (;;) {
-        {
-            std::unique_lock<std::mutex> hold(Writer.lock);
-            Writer.work.wait(hold, [] { return Writer.pending || Writer.stopping; });
-            if (!Writer.pending) {
-                return;
+        const uint64_t to = Writer.finished.load(std::memory_order_acquire);
+        const uint64_t from = Writer.written.load();
+        if (to > from) {
+            // After a failed write the bytes are passed over: nothing more goes to the file.
+            const FileProblem problem =
+                Writer.failed.load() ? FileProblem::NoProblem : WriteRing(Writer.file, from, to);
+            if (problem != FileProblem::NoProblem) {
+                Writer.failed.store(true);
+                if (!Writer.stopSaid) {
+                    SayStop(problem == FileProblem::Full ? NoRoomLeft : WriteFailed);
+                }
             }
-            Writer.pending = false;
+            Writer.written.store(to, std::memory_order_release);
+            continue;
         }
-        if (!WriteOut(Writer.buffers[Writer.pendingIndex].data(), Writer.pendingSize)) {
-            Writer.failed.store(true);
+        // Said after the frames before it are written.
+        if (const int reason = Writer.stopReason.load(); reason != NotStopped && !Writer.stopSaid) {
+            SayStop(reason);
         }
-        {
-            const std::lock_guard<std::mutex> hold(Writer.lock);
-            Writer.busy.store(false);
+        if (Writer.stopping.load() && Writer.finished.load() == Writer.written.load()) {
+            return;
         }
-        Writer.done.notify_all();
+        std::unique_lock<std::mutex> hold(Writer.lock);
+        Writer.work.wait_for(hold, WorkerRecheck, WorkWaiting);
     }
 }
 
-void StopRecording(const char* why) {
-    Writer.recording = false;
-    std::fprintf(stderr, "Velmora: recording to %s stopped: %s.\n", Writer.path, why);
-}
-
-void HandOver() {
-    Writer.pendingIndex = Writer.activeIndex;
-    Writer.pendingSize = Writer.active.size;
-    Writer.busy.store(true);
-    Writer.activeIndex ^= 1;
-    Writer.active = JournalEncoder{Writer.buffers[Writer.activeIndex].data(), 0, BufferCapacity};
-    Writer.framesSinceHandOver = 0;
-    Writer.headerPending = false;
-    {
-        const std::lock_guard<std::mutex> hold(Writer.lock);
-        Writer.pending = true;
-    }
+void WakeWorker() {
     Writer.work.notify_one();
 }
 
-void WaitForWorker() {
-    std::unique_lock<std::mutex> hold(Writer.lock);
-    Writer.done.wait(hold, [] { return !Writer.busy.load(); });
+// On a fatal fault: the finished frames the worker has not written go to the file (the worker
+// may be writing the same bytes at the same place; that changes nothing).
+void WriteFinishedFramesOnFault() {
+    const FileHandle file = Writer.faultFile.load();
+    if (file == NoFile || Writer.failed.load()) {
+        return;
+    }
+    WriteRing(file, Writer.written.load(), Writer.finished.load(std::memory_order_acquire));
+}
+
+void StopWorker() {
+    if (!Writer.worker.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(Writer.lock);
+        Writer.stopping.store(true);
+    }
+    Writer.work.notify_one();
+    Writer.worker.join();
+}
+
+// Stops taking the loop's events; the journal keeps the frames finished before.
+void StopInLoop(int reason) {
+    Writer.recording = false;
+    Writer.head = Writer.finished.load();
+    Writer.stopReason.store(reason);
+    WakeWorker();
+}
+
+// Whether the file, with the events up to `end` and room for the end event, stays within the
+// largest journal a replay reads.
+bool Fits(uint64_t end) {
+    return Writer.eventsStart + end + JournalMaxEventSize <= JournalFileCapacity;
+}
+
+// A process that ends without the shutdown (exit from a library's error handler) still has
+// the worker write every finished frame; that journal has no end.
+JournalWriterRecord::~JournalWriterRecord() {
+    StopWorker();
+    faultFile.store(NoFile);
+    CloseFile(file);
 }
 } // namespace
 
-bool StartJournalWriter(const char* path, const uint8_t* config, uint32_t configLength) {
+JournalWriterStart StartJournalWriter(const char* path, const uint8_t* config,
+                                      uint32_t configLength, const FileIdentity* keep) {
     Writer.path = path;
-    Writer.activeIndex = 0;
-    Writer.frameStart = 0;
+    Writer.head = 0;
     Writer.frames = 0;
-    Writer.framesSinceHandOver = 0;
     Writer.readings = JournalReadings{};
-    Writer.headerPending = true;
-    Writer.busy.store(false);
+    Writer.recording = false;
+    Writer.stopSaid.store(false);
+    Writer.finished.store(0);
+    Writer.written.store(0);
+    Writer.stopReason.store(NotStopped);
     Writer.failed.store(false);
-    Writer.pending = false;
-    Writer.stopping = false;
-    // Only a file: opening a FIFO would wait for a reader, and the header is filled in by
-    // seeking back, which a pipe or device cannot do.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    Writer.stopping.store(false);
+    // Only a regular file: opening a FIFO would wait for a reader.
+    FileIdentity identity;
+    const FileProblem problem = OpenFileToWrite(path, &Writer.file, &identity);
+    if (problem != FileProblem::NoProblem) {
         std::fprintf(stderr,
-                     "Velmora: the journal %s is not a regular file; nothing is recorded.\n", path);
-        return false;
-    }
-    Writer.file = std::fopen(path, "wb");
-    if (Writer.file == nullptr) {
-        std::fprintf(stderr, "Velmora: the journal %s cannot be created; nothing is recorded.\n",
+                     problem == FileProblem::NotAFile
+                         ? "Velmora: the journal %s is not a regular file; nothing is recorded.\n"
+                         : "Velmora: the journal %s cannot be created; nothing is recorded.\n",
                      path);
-        return false;
+        return JournalWriterStart::Failed;
     }
-    for (std::vector<uint8_t>& buffer : Writer.buffers) {
-        buffer.resize(BufferCapacity);
+    if (keep != nullptr && identity == *keep) {
+        CloseFile(Writer.file);
+        Writer.file = NoFile;
+        return JournalWriterStart::WouldReplace;
     }
+    Writer.ring.resize(RingCapacity);
+    Writer.ringBytes = Writer.ring.data();
     // The header and config text are written at once; the window size is filled in later.
-    std::vector<uint8_t> header(JournalHeaderSize);
-    JournalEncoder out{header.data(), 0, header.size()};
+    uint8_t header[JournalHeaderSize];
+    JournalEncoder out{header, 0, sizeof header};
     for (uint8_t byte : JournalMagic) {
         out.Byte(byte);
     }
@@ -153,33 +224,37 @@ bool StartJournalWriter(const char* path, const uint8_t* config, uint32_t config
     out.U32(0);
     out.U32(0);
     out.U32(configLength);
-    Writer.active = JournalEncoder{Writer.buffers[0].data(), 0, BufferCapacity};
-    if (!WriteOut(header.data(), header.size()) ||
-        (configLength > 0 && !WriteOut(config, configLength))) {
-        std::fclose(Writer.file);
-        Writer.file = nullptr;
+    if (!TruncateFile(Writer.file, 0) ||
+        WriteFileAt(Writer.file, 0, header, sizeof header) != FileProblem::NoProblem ||
+        (configLength > 0 &&
+         WriteFileAt(Writer.file, sizeof header, config, configLength) != FileProblem::NoProblem)) {
+        CloseFile(Writer.file);
+        Writer.file = NoFile;
         std::fprintf(stderr, "Velmora: the journal %s cannot be written; nothing is recorded.\n",
                      path);
-        return false;
+        return JournalWriterStart::Failed;
     }
+    Writer.eventsStart = sizeof header + configLength;
     Writer.recording = true;
     Writer.worker = std::thread(WorkerLoop);
-    return true;
+    Writer.faultFile.store(Writer.file);
+    CallOnFatalFault(WriteFinishedFramesOnFault);
+    return JournalWriterStart::Started;
 }
 
 void SetJournalWindowSize(int32_t width, int32_t height) {
-    if (Writer.file == nullptr || !Writer.headerPending) {
+    if (Writer.file == NoFile || !Writer.recording) {
         return;
     }
-    // Only before the first buffer goes out: the file position is then just past the header.
     uint8_t size[8];
     JournalEncoder out{size, 0, sizeof size};
     out.U32(static_cast<uint32_t>(width));
     out.U32(static_cast<uint32_t>(height));
-    const long end = std::ftell(Writer.file);
-    if (std::fseek(Writer.file, 8, SEEK_SET) != 0 || !WriteOut(size, sizeof size) ||
-        std::fseek(Writer.file, end, SEEK_SET) != 0) {
-        StopRecording("the header could not be written");
+    if (WriteFileAt(Writer.file, 8, size, sizeof size) != FileProblem::NoProblem) {
+        // Before the loop, while the worker has nothing to write.
+        Writer.failed.store(true);
+        Writer.recording = false;
+        SayStop(HeaderFailed);
     }
 }
 
@@ -188,67 +263,76 @@ void BeginJournalWriterFrame() {
         return;
     }
     if (Writer.failed.load()) {
-        StopRecording("a write to the file failed");
+        // The worker's write failed, and it said so.
+        Writer.recording = false;
         return;
     }
-    if (!Writer.busy.load() &&
-        (Writer.active.size >= HandOverBytes ||
-         (Writer.framesSinceHandOver >= HandOverFrames && Writer.active.size > 0))) {
-        HandOver();
-    }
-    Writer.frameStart = Writer.active.size;
     ++Writer.frames;
-    ++Writer.framesSinceHandOver;
     AppendJournalEvent(MakeJournalEvent(JournalFrame));
+    if (!Writer.recording) {
+        return;
+    }
+    if (!Fits(Writer.head)) {
+        // Past this a replay would refuse the journal: it ends with the frames before.
+        StopInLoop(LargestSize);
+        return;
+    }
+    // Every frame before this one is finished: the worker writes it now.
+    Writer.finished.store(Writer.head, std::memory_order_release);
+    WakeWorker();
 }
 
 void AppendJournalEvent(const JournalEvent& event) {
     if (!Writer.recording) {
         return;
     }
-    if (!Writer.active.Room(JournalMaxEventSize)) {
-        // The disk has not kept up with two buffers: the journal ends with the last whole
-        // frame, the one before the frame under way.
-        Writer.active.size = Writer.frameStart;
-        if (Writer.frames > 0) {
-            --Writer.frames;
-        }
-        StopRecording("the disk did not keep up");
+    if (Writer.head + JournalMaxEventSize - Writer.written.load(std::memory_order_acquire) >
+        RingCapacity) {
+        // The disk has not kept up with the ring: the journal ends with the frames finished
+        // before the one under way.
+        StopInLoop(DiskBehind);
         return;
     }
-    EncodeJournalEvent(Writer.active, Writer.readings, event);
+    uint8_t bytes[JournalMaxEventSize];
+    JournalEncoder out{bytes, 0, sizeof bytes};
+    EncodeJournalEvent(out, Writer.readings, event);
+    const size_t at = static_cast<size_t>(Writer.head % RingCapacity);
+    const size_t first = std::min(out.size, RingCapacity - at);
+    std::memcpy(Writer.ringBytes + at, bytes, first);
+    std::memcpy(Writer.ringBytes, bytes + first, out.size - first);
+    Writer.head += out.size;
 }
 
 void FinishJournalWriter() {
-    if (Writer.file == nullptr) {
+    if (Writer.file == NoFile) {
         return;
     }
-    WaitForWorker();
-    {
-        const std::lock_guard<std::mutex> hold(Writer.lock);
-        Writer.stopping = true;
-    }
-    Writer.work.notify_one();
-    Writer.worker.join();
-    if (Writer.failed.load()) {
-        if (Writer.recording) {
-            StopRecording("a write to the file failed");
-        }
-    } else {
-        // After a stop for lack of room the buffer ends with the last whole frame.
-        Writer.recording = true;
-        JournalEvent end = MakeJournalEvent(JournalEnd);
-        end.values[0] = Writer.frames;
-        EncodeJournalEvent(Writer.active, Writer.readings, end);
-        if (!WriteOut(Writer.buffers[Writer.activeIndex].data(), Writer.active.size)) {
-            StopRecording("a write to the file failed");
-        }
+    if (Writer.recording && Writer.failed.load()) {
         Writer.recording = false;
     }
-    if (std::fclose(Writer.file) != 0 && !Writer.failed.load()) {
+    if (Writer.recording) {
+        // The last frame is finished too, and the end event follows it.
+        JournalEvent end = MakeJournalEvent(JournalEnd);
+        end.values[0] = Writer.frames;
+        AppendJournalEvent(end);
+    }
+    if (Writer.recording) {
+        if (Fits(Writer.head)) {
+            Writer.finished.store(Writer.head, std::memory_order_release);
+        } else {
+            StopInLoop(LargestSize);
+        }
+    }
+    StopWorker();
+    Writer.faultFile.store(NoFile);
+    if (const int reason = Writer.stopReason.load(); reason != NotStopped && !Writer.stopSaid) {
+        SayStop(reason);
+    }
+    Writer.recording = false;
+    if (!CloseFile(Writer.file) && !Writer.failed.load()) {
         std::fprintf(stderr, "Velmora: the journal %s could not be closed.\n", Writer.path);
     }
-    Writer.file = nullptr;
+    Writer.file = NoFile;
 }
 
 bool JournalWriterActive() {

@@ -1,20 +1,38 @@
 #pragma once
 // Writing a journal while the program runs. Events go into one of two buffers made at start;
-// a worker thread writes a full buffer out while the loop fills the other, so the loop never
-// allocates or waits on the disk. A failed write stops the recording with one line on
-// standard error; the program goes on.
+// at the start of every frame the frames finished so far go to a worker thread, which writes
+// them while the loop fills the other buffer, so the loop never allocates or waits on the disk.
+// When the worker is still writing, the finished frames wait for the next frame's start.
+//
+// So a journal outlives its program: a process killed outright loses the frame under way and
+// the frames the worker had not written yet (while the disk keeps up, at most the frame before
+// it); a process ending on a fault or through exit() without the shutdown writes every
+// finished frame first. Such a journal has no end event; a replay plays its finished frames.
+//
+// A recording that cannot go on (a failed write: a full disk, a file-size limit; a disk that
+// did not keep up with both buffers; the largest size a journal can have) stops with one line
+// on standard error, written by the worker; the program goes on, and the journal keeps what
+// was written, without its end.
 #include <cstdint>
 
+#include "platform/file_access.h"
 #include "services/journal_events.h"
 
-// Creates the file and writes the header's start; false (after the line on standard error)
-// when it cannot be made.
-bool StartJournalWriter(const char* path, const uint8_t* config, uint32_t configLength);
-// Fills in the window's size in the header, which is still in the first buffer.
+enum class JournalWriterStart : uint8_t {
+    Started,
+    Failed,      // the file cannot be made or written (one line on standard error says so)
+    WouldReplace // it is the file given as `keep`; nothing was written to it
+};
+
+// Creates the file and writes the header's start. A file that exists and is `keep` (the
+// journal being replayed, by whatever name) is left as it was.
+JournalWriterStart StartJournalWriter(const char* path, const uint8_t* config,
+                                      uint32_t configLength, const FileIdentity* keep = nullptr);
+// Fills in the window's size in the header.
 void SetJournalWindowSize(int32_t width, int32_t height);
-// Starts the next loop frame; hands the filled buffer to the worker now and then.
+// Starts the next loop frame; the frames before it go to the worker.
 void BeginJournalWriterFrame();
 void AppendJournalEvent(const JournalEvent& event);
-// Writes what is left and the end event, and closes the file.
+// Writes what is left and, unless the recording stopped early, the end event; closes the file.
 void FinishJournalWriter();
 bool JournalWriterActive();

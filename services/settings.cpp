@@ -40,7 +40,23 @@ int32_t ReadKeyCode(const wchar_t* key, const wchar_t* defaultValue) {
     ParseIntDecimalOrHex(text, &code);
     return code;
 }
+// A window needs a positive size, and the aspect ratio a non-zero height: a size that is zero
+// or negative (or a desktop that reports none) falls back to the default.
+int32_t PositiveOr(int32_t size, int32_t fallback) {
+    return size > 0 ? size : fallback;
+}
 } // namespace
+
+bool ReadConfigWindowSize(int32_t* width, int32_t* height) {
+    if (ReadBool(L"display", L"Fullscreen", 0)) {
+        return false;
+    }
+    *width = PositiveOr(ReadProfileInt(L"display", L"WindowWidth", DefaultWidth, ConfigFilePath),
+                        DefaultWidth);
+    *height = PositiveOr(ReadProfileInt(L"display", L"WindowHeight", DefaultHeight, ConfigFilePath),
+                         DefaultHeight);
+    return true;
+}
 
 double ParseLeadingDouble(const wchar_t* text) {
     // Only the decimal form is accepted (no "inf", "nan" or hexadecimal floats), so the
@@ -92,29 +108,17 @@ double ParseLeadingDouble(const wchar_t* text) {
 void LoadSettings() {
     // Every key below comes from one reading of the file.
     HoldProfileFile(ConfigFilePath);
-    Settings.Fullscreen = ReadBool(L"display", L"Fullscreen", 0);
+    Settings.Fullscreen = !ReadConfigWindowSize(&Settings.WindowWidth, &Settings.WindowHeight);
     if (Settings.Fullscreen) {
         const ScreenRect desktop = DesktopRect();
-        Settings.WindowWidth = desktop.right;
-        Settings.WindowHeight = desktop.bottom;
+        Settings.WindowWidth = PositiveOr(desktop.right, DefaultWidth);
+        Settings.WindowHeight = PositiveOr(desktop.bottom, DefaultHeight);
         Settings.WindowX = 0;
         Settings.WindowY = 0;
     } else {
-        Settings.WindowWidth =
-            ReadProfileInt(L"display", L"WindowWidth", DefaultWidth, ConfigFilePath);
-        Settings.WindowHeight =
-            ReadProfileInt(L"display", L"WindowHeight", DefaultHeight, ConfigFilePath);
         Settings.WindowX = ReadProfileInt(L"display", L"WindowX", 0, ConfigFilePath);
         Settings.WindowY = ReadProfileInt(L"display", L"WindowY", 0, ConfigFilePath);
         Settings.Borderless = ReadBool(L"display", L"Borderless", 0);
-    }
-    // A window needs a positive size, and the aspect ratio a non-zero height: a size that is
-    // zero or negative (or a desktop that reports none) falls back to the default.
-    if (Settings.WindowWidth <= 0) {
-        Settings.WindowWidth = DefaultWidth;
-    }
-    if (Settings.WindowHeight <= 0) {
-        Settings.WindowHeight = DefaultHeight;
     }
     Settings.ClipRect = ScreenRect{Settings.WindowX, Settings.WindowY,
                                    SaturatingSum(Settings.WindowX, Settings.WindowWidth),

@@ -41,6 +41,9 @@ extern const wchar_t* ConfigFilePath;
 // Reads "config.ini" from the working directory; missing files, sections and keys give
 // the defaults. Also prefills the CPU-usage history.
 void LoadSettings();
+// The window size the file at ConfigFilePath gives, as LoadSettings reads it; false for a
+// full-screen window, whose size is the desktop's.
+bool ReadConfigWindowSize(int32_t* width, int32_t* height);
 
 // The run-time library's text-to-double reading: optional white space and sign, digits with
 // an optional decimal point and exponent; 0.0 when no number starts the text.

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -207,6 +209,9 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
         // A group of its own, so that a test that gives up on the program ends the processes
         // it started too (a message box's child, Wine's).
         setpgid(0, 0);
+        // A test that ends the program by a fault leaves no core file behind.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         if (chdir(workDir.c_str()) != 0) {
             _exit(126);
         }
@@ -244,6 +249,7 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
         }
         setenv("LD_PRELOAD", VELMORA_BOX_RECORDER, 1);
         setenv("VELMORA_BOX_LOG", (workDir + "/boxes.log").c_str(), 1);
+        setenv("VELMORA_PRESENT_LOG", (workDir + "/presents.log").c_str(), 1);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -265,10 +271,17 @@ std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process) {
     return boxes;
 }
 
+size_t PresentedFrames(const VelmoraProcess& process) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(process.workDir + "/presents.log", error);
+    return error ? 0 : static_cast<size_t>(size);
+}
+
 bool ProcessEnded(VelmoraProcess& process) {
     int status = 0;
     if (process.pid > 0 && waitpid(process.pid, &status, WNOHANG) == process.pid) {
         process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        process.endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         process.pid = -1;
     }
     return process.pid <= 0;

@@ -38,6 +38,7 @@ struct VelmoraProcess {
     std::string stdoutPath;
     std::string stderrPath;
     int exitCode = -1; // set by WaitForExit; -1 while running or when killed by a signal
+    int endSignal = 0; // the signal that ended it, once it has ended so
 };
 
 // A fresh working folder holding config.ini with the given text and, unless told otherwise,
@@ -56,6 +57,9 @@ std::string MakeFailingZenityFolder();
 bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::string& workDir);
 // The message boxes the process has shown so far, as "title|text", in order.
 std::vector<std::string> RecordedMessageBoxes(const VelmoraProcess& process);
+// The frames the process has presented so far (counted as each is presented, so also after
+// it was killed).
+size_t PresentedFrames(const VelmoraProcess& process);
 // True once the process has ended (its exit code then set); never waits.
 bool ProcessEnded(VelmoraProcess& process);
 // Waits for the process to end; false on timeout (the process is then killed).

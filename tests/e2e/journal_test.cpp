@@ -1,15 +1,19 @@
 // Recording and replaying sessions with the real program: a session driven through the X
 // test extension is recorded, replayed twice to the same frames (the second time with the
 // live keyboard pressed meanwhile, and recorded again to the same journal), a replay shows what
-// the recorded run showed, and journals that cannot be replayed end the program with an error
-// of their own.
+// the recorded run showed, a session that ends outright (killed, faulting, its X server gone)
+// replays the frames it finished, a replay ended early says so, and journals that cannot be
+// replayed end the program with an error of their own.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -22,6 +26,9 @@ namespace {
 constexpr int StartTimeoutMs = 60000;
 constexpr int ReplayTimeoutMs = 240000;
 const char* const Config = "[display]\nWindowWidth=640\nWindowHeight=480\n[game]\nDebug=1\n";
+// A replay's exit codes (services/journal.h, which cannot share a file with X's headers).
+constexpr int ReplayCutShortExitCode = 2;
+constexpr int ReplayEndedEarlyExitCode = 4;
 
 class JournalEndToEnd : public ::testing::Test {
   protected:
@@ -35,6 +42,24 @@ class JournalEndToEnd : public ::testing::Test {
         unsetenv("VELMORA_DUMP");
         unsetenv("VELMORA_DUMP_FRAMES");
         StopXvfb(server);
+    }
+    // Waits until the program has presented count frames.
+    bool WaitPresented(size_t count) {
+        for (const Deadline deadline = DeadlineIn(StartTimeoutMs); !Passed(deadline);) {
+            if (PresentedFrames(process) >= count || ProcessEnded(process)) {
+                break;
+            }
+            SleepMs(5);
+        }
+        return PresentedFrames(process) >= count;
+    }
+    // The frame a replay ended at, from its line on standard error ("... at frame N"); 0
+    // without one.
+    static uint64_t EndingFrame(const std::string& errors, const std::string& line) {
+        const size_t at = errors.find(line);
+        return at == std::string::npos
+                   ? 0
+                   : std::strtoull(errors.c_str() + at + line.size(), nullptr, 10);
     }
     // Lets the program run on until it has written count more status lines.
     void WaitLines(size_t count) {
@@ -256,6 +281,114 @@ TEST_F(JournalEndToEnd, AReplayShowsWhatTheRecordedRunShowed) {
     EXPECT_EQ(differing, 0u) << "pixels of the paused picture differ from the recorded run's";
 }
 
+// A session that ends without its shutdown leaves a journal without its end, which replays
+// every frame the session finished and ends with its line and exit code 2. Killed outright,
+// the session loses the frame under way and at most the one before it (what the writer had not
+// written yet); ending on a fault or through exit() (what Xlib does when the X server goes
+// away), only the frame under way.
+TEST_F(JournalEndToEnd, ASessionThatEndsOutrightReplaysTheFramesItFinished) {
+    constexpr size_t Frames = 150;
+    const struct {
+        const char* what;
+        int signal; // 0: the X server is stopped
+        size_t lost;
+    } cases[] = {
+        {"killed", SIGKILL, 2},
+        {"an invalid access", SIGSEGV, 1},
+        {"an abort", SIGABRT, 1},
+        {"the X server gone", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = MakeWorkDir("", false);
+        const std::string journal = folder + "/session.vjl";
+        setenv("VELMORA_RECORD", journal.c_str(), 1);
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+        unsetenv("VELMORA_RECORD");
+        ASSERT_NE(WaitForWindow(server.display, "Velmora", StartTimeoutMs), 0u);
+        // Input in the frames that count: a key held, the pointer moved.
+        SendKey(server.display, "w", true);
+        MovePointerBy(server.display, 30, 10);
+        ASSERT_TRUE(WaitPresented(Frames)) << ReadFile(process.stderrPath);
+        const size_t presented = PresentedFrames(process);
+        if (c.signal != 0) {
+            kill(process.pid, c.signal);
+        } else {
+            StopXvfb(server);
+        }
+        ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+        if (c.signal != 0) {
+            // A fault's signal ends the process by its default action, after the journal's turn.
+            EXPECT_EQ(process.endSignal, c.signal);
+        } else {
+            EXPECT_NE(process.exitCode, -1)
+                << "the process was killed by signal " << process.endSignal;
+            ASSERT_TRUE(StartXvfb(server, 800, 600));
+        }
+        const size_t presentedInAll = PresentedFrames(process);
+
+        JournalContents contents;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(ReadJournalFile(journal.c_str(), bytes), JournalProblem::NoProblem);
+        ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+        EXPECT_FALSE(contents.ended);
+        ASSERT_EQ(Replay(journal, folder + "/dump", false), ReplayCutShortExitCode)
+            << ReadFile(process.stderrPath);
+        const std::string errors = ReadFile(process.stderrPath);
+        const uint64_t frame =
+            EndingFrame(errors, "Velmora: the replay of " + journal + " ended at frame ");
+        EXPECT_NE(errors.find("the last whole frame of its journal: the recorded session ended "
+                              "abnormally (the journal has no end).\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(frame, contents.frames);
+        EXPECT_GE(frame + c.lost, presented) << "frames lost";
+        EXPECT_EQ(ReadDumpedFrames(folder + "/dump/frames.txt").size(), contents.frames);
+        std::cout << c.what << ": " << presented << " frames presented when it was ended, "
+                  << presentedInAll << " in all, " << frame << " replayed\n";
+    }
+}
+
+// Closing a replay's window, or a signal that asks it to close, ends the replay early: its
+// line says at which frame, and the exit code is its own.
+TEST_F(JournalEndToEnd, AReplayEndedEarlySaysSoAndFails) {
+    const std::string scene = SourceDirectory() + "/tests/data/scene.vjl";
+    std::vector<uint8_t> bytes;
+    JournalContents contents;
+    ASSERT_EQ(ReadJournalFile(scene.c_str(), bytes), JournalProblem::NoProblem);
+    ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    for (const int signal : {0, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == 0 ? "the window closed" : strsignal(signal));
+        const std::string dump = MakeWorkDir("", false) + "/dump";
+        setenv("VELMORA_REPLAY", scene.c_str(), 1);
+        setenv("VELMORA_DUMP", dump.c_str(), 1);
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
+        unsetenv("VELMORA_REPLAY");
+        unsetenv("VELMORA_DUMP");
+        const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitPresented(30));
+        if (signal == 0) {
+            RequestWindowClose(server.display, window);
+        } else {
+            kill(process.pid, signal);
+        }
+        ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+        EXPECT_EQ(process.exitCode, ReplayEndedEarlyExitCode);
+        const std::string errors = ReadFile(process.stderrPath);
+        const std::string line = "Velmora: the replay of " + scene + " was ended at frame ";
+        const uint64_t frame = EndingFrame(errors, line);
+        EXPECT_GE(frame, 30u) << errors;
+        EXPECT_LT(frame, contents.frames) << errors;
+        EXPECT_NE(errors.find(line + std::to_string(frame) + " of " +
+                              std::to_string(contents.frames) +
+                              ": its window was closed, by a user or a signal.\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(ReadDumpedFrames(dump + "/frames.txt").size(), frame);
+    }
+}
+
 TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem) {
     const std::string folder = MakeWorkDir("", false);
     std::vector<uint8_t> good;
@@ -278,7 +411,7 @@ TEST_F(JournalEndToEnd, AJournalThatCannotBeReplayedEndsTheProgramWithItsProblem
         {folder + "/missing.vjl", "the file cannot be opened"},
         {folder, "it is not a regular file"},
         {folder + "/fifo", "it is not a regular file"},
-        {write("cut.vjl", whole.substr(0, whole.size() / 2)), "it ends before its last frame"},
+        {write("cut.vjl", whole.substr(0, 30)), "it ends before its first whole frame"},
         {write("magic.vjl", "GIF89a" + whole.substr(6)), "it is not a Velmora journal"},
         {write("unknown.vjl", unknown), "it holds an event that is unknown or damaged"},
     };
@@ -334,6 +467,53 @@ TEST_F(JournalEndToEnd, AReplayThatStopsFittingTheProgramFailsWithItsFrame) {
                           "program reads a clock reading where the journal holds a tick count."),
               std::string::npos)
         << errors;
+}
+
+// Under a file-size limit the recording stops with its one line once the journal reaches it
+// (the signal such a write raises would end the program), and the program runs on; the
+// journal holds the frames written before, without its end.
+TEST_F(JournalEndToEnd, ARecordingPastTheFileSizeLimitStopsAndTheProgramRunsOn) {
+    const std::string folder = MakeWorkDir("", false);
+    const std::string journal = folder + "/limited.vjl";
+    constexpr rlim_t Limit = 16 << 10;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = Limit;
+    setenv("VELMORA_RECORD", journal.c_str(), 1);
+    // The program inherits the limit; this process has it only while it starts the program.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool started = StartVelmora(process, &server, MakeWorkDir(Config));
+    setrlimit(RLIMIT_FSIZE, &old);
+    unsetenv("VELMORA_RECORD");
+    ASSERT_TRUE(started);
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u);
+    const std::string line = "Velmora: recording to " + journal +
+                             " stopped: the disk is full or the file reached its size limit.\n";
+    for (const Deadline deadline = DeadlineIn(StartTimeoutMs);
+         !Passed(deadline) && !ProcessEnded(process) &&
+         ReadFile(process.stderrPath).find(line) == std::string::npos;) {
+        // Input makes the journal grow faster.
+        MovePointerBy(server.display, 5, 0);
+        SleepMs(5);
+    }
+    ASSERT_EQ(ReadFile(process.stderrPath), line)
+        << "exit code " << process.exitCode << ", signal " << process.endSignal;
+    const size_t presented = PresentedFrames(process);
+    ASSERT_TRUE(WaitPresented(presented + 30)) << "the program stopped";
+    RequestWindowClose(server.display, window);
+    ASSERT_TRUE(WaitForExit(process, StartTimeoutMs));
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_EQ(ReadFile(process.stderrPath), line);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadJournalFile(journal.c_str(), bytes), JournalProblem::NoProblem);
+    EXPECT_LE(bytes.size(), Limit);
+    JournalContents contents;
+    ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_FALSE(contents.ended);
+    EXPECT_LT(contents.frames, presented);
+    EXPECT_GT(contents.frames, 0u);
 }
 
 TEST_F(JournalEndToEnd, AJournalThatCannotBeMadeLeavesTheProgramRunning) {

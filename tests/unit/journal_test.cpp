@@ -2,142 +2,42 @@
 // and every kind of damaged or hostile file is refused with its own problem, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "services/journal_events.h"
 #include "services/journal_reader.h"
 #include "services/journal_writer.h"
+#include "unit/journal_samples.h"
 #include "unit/temp_folder.h"
-#include "unit/test_seed.h"
 
 #ifndef _WIN32
-#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-bool SameEvent(const JournalEvent& a, const JournalEvent& b) {
-    if (a.kind != b.kind || a.ok != b.ok) {
-        return false;
-    }
-    switch (a.kind) {
-    case JournalInputReport:
-        return a.reportBytes == b.reportBytes &&
-               std::memcmp(a.report, b.report, a.reportBytes) == 0;
-    case JournalGamepad:
-        return a.slot == b.slot && a.status == b.status &&
-               std::memcmp(&a.pad, &b.pad, sizeof a.pad) == 0;
-    case JournalFrame:
-    case JournalClose:
-        return true;
-    default:
-        return !a.ok || (a.values[0] == b.values[0] && a.values[1] == b.values[1] &&
-                         a.values[2] == b.values[2]);
-    }
-}
-
-// Events of every kind with values at their edges: readings that jump back and far ahead,
-// failed readings, reports of every length, controller states at their limits; the report
-// bytes, ticks and system times come from the printed test seed.
-std::vector<JournalEvent> SampleEvents(uint32_t frames) {
-    std::mt19937_64 random(TestSeed());
-    std::vector<JournalEvent> events;
-    auto add = [&](JournalEventKind kind) -> JournalEvent& {
-        events.push_back(MakeJournalEvent(kind));
-        return events.back();
-    };
-    add(JournalTotalMemory).values[0] = 25ull << 30;
-    for (uint32_t slot = 0; slot < GamepadSlotCount; ++slot) {
-        JournalEvent& pad = add(JournalGamepad);
-        pad.slot = slot;
-        pad.status = slot == 1 ? StatusOk : GamepadNotConnected;
-        pad.pad = GamepadState{0xFFFFFFFFu, 0xFFFF, 255, 0, -32768, 32767, 0, -1};
-        if (pad.status != StatusOk) {
-            pad.pad = GamepadState{};
-        }
-    }
-    for (uint32_t frame = 1; frame <= frames; ++frame) {
-        add(JournalFrame);
-        const int32_t clocks[] = {static_cast<int32_t>(frame * 3), INT32_MIN, INT32_MAX, -1};
-        add(JournalClock).values[0] =
-            static_cast<uint64_t>(static_cast<int64_t>(clocks[frame % 4]));
-        JournalEvent& report = add(JournalInputReport);
-        report.reportBytes = 1 + frame % RawInputReportCapacity;
-        for (uint32_t i = 0; i < report.reportBytes; ++i) {
-            report.report[i] = static_cast<uint8_t>(random());
-        }
-        add(JournalTick).values[0] = frame % 7 == 0 ? UINT64_MAX : random();
-        JournalEvent& system = add(JournalSystemTimes);
-        system.ok = frame % 5 != 0;
-        for (uint64_t& v : system.values) {
-            v = system.ok ? random() : 0;
-        }
-        JournalEvent& process = add(JournalProcessTimes);
-        process.values[0] = frame;
-        process.values[1] = UINT64_MAX - frame;
-        JournalEvent& working = add(JournalWorkingSet);
-        working.ok = frame % 3 != 0;
-        working.values[0] = working.ok ? 100000000ull + frame * 4096 : 0;
-        if (frame % 100 == 0) {
-            add(JournalFocus).values[0] = frame % 200 == 0 ? 1 : 0;
-        }
-    }
-    add(JournalClose);
-    add(JournalQuit).values[0] = static_cast<uint64_t>(int64_t{-7});
-    return events;
-}
-
-// A journal made by the real writer, through its worker thread, and its events.
-struct WrittenJournal {
-    std::vector<uint8_t> bytes;
-    std::vector<JournalEvent> events;
-};
-
-WrittenJournal WriteJournal(const std::filesystem::path& folder, uint32_t frames,
-                            const std::string& config) {
-    const std::filesystem::path file = folder / "j.vjl";
-    const std::string path = file.string();
-    EXPECT_TRUE(StartJournalWriter(path.c_str(), reinterpret_cast<const uint8_t*>(config.data()),
-                                   static_cast<uint32_t>(config.size())));
-    SetJournalWindowSize(640, 480);
-    WrittenJournal written{{}, SampleEvents(frames)};
-    for (const JournalEvent& event : written.events) {
-        if (event.kind == JournalFrame) {
-            BeginJournalWriterFrame();
-        } else {
-            AppendJournalEvent(event);
-        }
-    }
-    FinishJournalWriter();
-    written.bytes = ReadAll(file);
-    return written;
-}
-
 TEST(JournalFile, WhatTheWriterWritesTheReaderReadsBack) {
     const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
     const std::string config = "[display]\r\nWindowWidth=640\r\n\xEF\xBB\xBF odd bytes \x01\xFF";
-    // Enough frames for the worker to write several buffers before the last one, and few
-    // enough that the loop, which here runs without any frame time, cannot fill both buffers
-    // before the worker has had its turn.
-    constexpr uint32_t Frames = 4000;
-    const WrittenJournal written = WriteJournal(folder, Frames, config);
+    // Enough frames for the writer to go round its ring of 2 MiB, the loop waiting for it now
+    // and then (it runs here without any frame time).
+    constexpr uint32_t Frames = 40000;
+    const WrittenJournal written = WriteJournal(folder, Frames, config, 4000);
+    ASSERT_GT(written.bytes.size(), 2u << 20);
 
     JournalContents contents;
     ASSERT_EQ(ParseJournal(written.bytes.data(), written.bytes.size(), &contents),
@@ -169,6 +69,106 @@ TEST(JournalFile, WhatTheWriterWritesTheReaderReadsBack) {
     std::filesystem::remove_all(folder);
 }
 
+// Hands events to the writer up to frame `frames` + 1's frame event and one event after it: the
+// frames before are finished, that one is under way. Returns where it stopped in events.
+size_t WriteUpToFrame(const std::vector<JournalEvent>& events, size_t from, uint64_t frames) {
+    uint64_t begun = 0;
+    for (size_t i = 0; i < from; ++i) {
+        begun += events[i].kind == JournalFrame ? 1 : 0;
+    }
+    size_t at = from;
+    while (at < events.size() && begun <= frames) {
+        if (events[at].kind == JournalFrame) {
+            BeginJournalWriterFrame();
+            ++begun;
+        } else {
+            AppendJournalEvent(events[at]);
+        }
+        ++at;
+    }
+    if (at < events.size() && events[at].kind != JournalFrame) {
+        AppendJournalEvent(events[at++]);
+    }
+    return at;
+}
+
+TEST(JournalFile, EveryFinishedFrameIsInTheFileOnceTheNextOneStarts) {
+    // What a process killed outright leaves: the file as the worker has written it, with
+    // every frame before the one under way once the worker has had its turn.
+    const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
+    const std::filesystem::path path = folder / "j.vjl";
+    const std::vector<JournalEvent> events = SampleEvents(400);
+    ASSERT_EQ(StartJournalWriter(path.string().c_str(), nullptr, 0), JournalWriterStart::Started);
+    size_t at = 0;
+    for (const uint64_t frames : {1, 2, 3, 17, 299, 300, 301, 399}) {
+        at = WriteUpToFrame(events, at, frames);
+        EXPECT_TRUE(WaitForWholeFrames(path, static_cast<int64_t>(frames)))
+            << "frame " << frames + 1 << " is under way; the file holds " << WholeFramesIn(path);
+    }
+    FinishJournalWriter();
+    std::filesystem::remove_all(folder);
+}
+
+// A process that ends on a fault, or through exit() without its shutdown (as a library's
+// error handler ends it), leaves every frame before the one under way in the file, whether the
+// worker had written them or not, and then ends as it would have.
+TEST(JournalFile, AProcessThatEndsOnAFaultKeepsEveryFinishedFrame) {
+    constexpr uint64_t Frames = 250;
+    const std::vector<JournalEvent> events = SampleEvents(Frames + 1);
+    using Predicate = std::function<bool(int)>;
+    const auto bySignal = [](int signal) -> Predicate {
+#ifdef _WIN32
+        return [signal](int status) { return status != 0 && signal != 0; };
+#else
+        return [signal](int status) {
+#ifdef VELMORA_SANITIZED
+            // The sanitizer's own report ends a process on these, after the journal's turn.
+            if ((signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) && WIFEXITED(status)) {
+                return WEXITSTATUS(status) != 0;
+            }
+#endif
+            return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+        };
+#endif
+    };
+    const struct {
+        const char* name;
+        void (*end)();
+        Predicate ended;
+    } cases[] = {
+        {"exit", [] { std::exit(0); }, [](int status) { return status == 0; }},
+        {"abort", [] { std::abort(); }, bySignal(SIGABRT)},
+#ifndef _WIN32
+        {"invalid-access",
+         [] {
+             // An address no page holds, out of the compiler's sight.
+             volatile uintptr_t nowhere = 16;
+             *reinterpret_cast<volatile int*>(nowhere) = 1;
+         },
+         bySignal(SIGSEGV)},
+        {"bus-error", [] { raise(SIGBUS); }, bySignal(SIGBUS)},
+        {"floating-point-signal", [] { raise(SIGFPE); }, bySignal(SIGFPE)},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name of its own that the child also finds, however the death test starts it.
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            (std::string("velmora-journal-ending-") + c.name + ".vjl");
+        std::filesystem::remove(path);
+        EXPECT_EXIT(
+            {
+                StartJournalWriter(path.string().c_str(), nullptr, 0);
+                WriteUpToFrame(events, 0, Frames);
+                c.end();
+            },
+            c.ended, "");
+        EXPECT_EQ(WholeFramesIn(path), static_cast<int64_t>(Frames));
+        std::filesystem::remove(path);
+    }
+}
+
 TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
     const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
     const std::vector<uint8_t> good = WriteJournal(folder, 40, "[game]\nDebug=1\n").bytes;
@@ -177,11 +177,37 @@ TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
     ASSERT_EQ(ParseJournal(good.data(), good.size(), &contents), JournalProblem::NoProblem);
     const size_t events = static_cast<size_t>(contents.events - good.data());
 
-    // Every cut of the file, from nothing to one byte short, is a truncated journal.
-    for (size_t size = 0; size < good.size(); ++size) {
-        ASSERT_EQ(ParseJournal(good.data(), size, &contents), JournalProblem::Truncated)
-            << "cut to " << size << " bytes";
+    // Where each frame event starts.
+    std::vector<size_t> frameEvents;
+    {
+        JournalDecoder in{contents.events, contents.eventsSize, 0};
+        JournalReadings readings;
+        JournalEvent event;
+        for (size_t at = 0; DecodeJournalEvent(in, readings, &event); at = in.offset) {
+            if (event.kind == JournalFrame) {
+                frameEvents.push_back(events + at);
+            }
+        }
     }
+    ASSERT_EQ(frameEvents.size(), 40u);
+    // Every cut of the file, from nothing to one byte short: one that leaves no whole frame is
+    // a truncated journal; any other holds the frames followed by the next one's frame event,
+    // and its events end where the first frame it does not hold whole begins.
+    for (size_t size = 0; size < good.size(); ++size) {
+        const auto begun = static_cast<size_t>(
+            std::lower_bound(frameEvents.begin(), frameEvents.end(), size) - frameEvents.begin());
+        const JournalProblem problem = ParseJournal(good.data(), size, &contents);
+        if (begun < 2) {
+            ASSERT_EQ(problem, JournalProblem::Truncated) << "cut to " << size << " bytes";
+            continue;
+        }
+        ASSERT_EQ(problem, JournalProblem::NoProblem) << "cut to " << size << " bytes";
+        EXPECT_FALSE(contents.ended);
+        ASSERT_EQ(contents.frames, begun - 1) << "cut to " << size << " bytes";
+        ASSERT_EQ(contents.events + contents.eventsSize, good.data() + frameEvents[begun - 1]);
+    }
+    ASSERT_EQ(ParseJournal(good.data(), good.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_TRUE(contents.ended);
 
     auto with = [&](size_t at, std::vector<uint8_t> replacement, size_t replaced) {
         std::vector<uint8_t> bytes = good;
@@ -200,6 +226,8 @@ TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
         {"another file's magic", with(0, {'P', 'N', 'G', ' '}, 4), JournalProblem::BadMagic},
         {"a later format version", with(4, {2, 0}, 2), JournalProblem::BadVersion},
         {"version 0", with(4, {0, 0}, 2), JournalProblem::BadVersion},
+        {"flags of 1", with(6, {1, 0}, 2), JournalProblem::BadFlags},
+        {"flags of 0x8000", with(6, {0, 0x80}, 2), JournalProblem::BadFlags},
         {"a config text of 4 GiB", with(16, {0xFF, 0xFF, 0xFF, 0xFF}, 4),
          JournalProblem::BadConfig},
         {"a config text longer than the file", with(16, {0x00, 0x00, 0x01, 0x00}, 4),
@@ -252,19 +280,35 @@ TEST(JournalFile, OnlyARegularFileIsRead) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(JournalFile, AFileLargerThanAnyJournalIsRefusedByItsSize) {
+    // Sparse files: nothing of them is on the disk, and nothing may come into memory.
+    const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
+    for (const uint64_t size : {JournalFileCapacity + 1, uint64_t{2} << 30, uint64_t{5} << 30}) {
+        SCOPED_TRACE(size);
+        const std::filesystem::path path = folder / "huge.vjl";
+        WriteAll(path, {'V', 'J', 'N', 'L', 1, 0});
+        std::filesystem::resize_file(path, size);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(ReadJournalFile(path.string().c_str(), bytes), JournalProblem::TooLarge);
+        EXPECT_EQ(bytes.capacity(), 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(JournalFile, AJournalThatCannotBeWrittenIsNotStarted) {
     const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
-    EXPECT_FALSE(
-        StartJournalWriter((folder / "no" / "such" / "folder.vjl").string().c_str(), nullptr, 0));
+    EXPECT_EQ(
+        StartJournalWriter((folder / "no" / "such" / "folder.vjl").string().c_str(), nullptr, 0),
+        JournalWriterStart::Failed);
     EXPECT_FALSE(JournalWriterActive());
 #ifndef _WIN32
     // Not a regular file: a device, or a FIFO that would hold the start until a reader came.
-    EXPECT_FALSE(StartJournalWriter("/dev/full", nullptr, 0));
+    EXPECT_EQ(StartJournalWriter("/dev/full", nullptr, 0), JournalWriterStart::Failed);
     EXPECT_FALSE(JournalWriterActive());
     const std::string fifo = (folder / "fifo.vjl").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(StartJournalWriter(fifo.c_str(), nullptr, 0));
-    EXPECT_FALSE(StartJournalWriter(folder.string().c_str(), nullptr, 0));
+    EXPECT_EQ(StartJournalWriter(fifo.c_str(), nullptr, 0), JournalWriterStart::Failed);
+    EXPECT_EQ(StartJournalWriter(folder.string().c_str(), nullptr, 0), JournalWriterStart::Failed);
 #endif
     // Finishing a recording that never started does nothing.
     FinishJournalWriter();
@@ -272,34 +316,111 @@ TEST(JournalFile, AJournalThatCannotBeWrittenIsNotStarted) {
 }
 
 #ifndef _WIN32
+// Standard error as a pipe that is full until Drain runs: a write to it blocks.
+class FullStandardError {
+  public:
+    FullStandardError() {
+        EXPECT_EQ(pipe(ends), 0);
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        const std::vector<char> block(4096, 'x');
+        while (write(ends[1], block.data(), block.size()) > 0) {
+        }
+        fcntl(ends[1], F_SETFL, 0);
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        saved = dup(STDERR_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+    }
+    // Reads the pipe empty while `until` runs, then gives standard error back; what was
+    // written past the filling comes back.
+    std::string Drain(const std::function<void()>& until) {
+        std::atomic<bool> finished{false};
+        std::string text;
+        std::thread reader([&] {
+            char chunk[4096];
+            for (;;) {
+                const bool last = finished.load();
+                ssize_t n = 0;
+                while ((n = read(ends[0], chunk, sizeof chunk)) > 0) {
+                    text.append(chunk, static_cast<size_t>(n));
+                }
+                if (last) {
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        until();
+        std::fflush(stderr);
+        finished.store(true);
+        reader.join();
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        close(ends[0]);
+        close(ends[1]);
+        text.erase(0, text.find_first_not_of('x'));
+        return text;
+    }
+
+  private:
+    int ends[2] = {-1, -1};
+    int saved = -1;
+};
+
 TEST(JournalFile, AWriteThatFailsMidwayStopsTheRecordingOnly) {
     // A file size limit makes the worker's writes fail once the file has 20000 bytes, as a
-    // full disk would (the signal such a write raises is ignored, as it is for any file).
+    // full disk would, with the signal such a write raises left to its default action (the
+    // end of the process). Standard error is full: its line must not hold up the frames.
     const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
     rlimit limited = old;
     limited.rlim_cur = 20000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const std::string path = (folder / "full.vjl").string();
-    ASSERT_TRUE(StartJournalWriter(path.c_str(), nullptr, 0));
-    for (const JournalEvent& event : SampleEvents(5000)) {
-        if (event.kind == JournalFrame) {
-            BeginJournalWriterFrame();
-        } else {
-            AppendJournalEvent(event);
+    const std::vector<JournalEvent> events = SampleEvents(5000);
+    FullStandardError errors;
+    ASSERT_EQ(StartJournalWriter(path.c_str(), nullptr, 0), JournalWriterStart::Started);
+    std::atomic<bool> framesRun{false};
+    std::thread loop([&] {
+        for (const JournalEvent& event : events) {
+            if (event.kind == JournalFrame) {
+                BeginJournalWriterFrame();
+            } else {
+                AppendJournalEvent(event);
+            }
         }
+        framesRun.store(true);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!framesRun.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    FinishJournalWriter();
-    EXPECT_FALSE(JournalWriterActive());
+    const bool ranThrough = framesRun.load();
+    const std::string said = errors.Drain([&] {
+        loop.join();
+        FinishJournalWriter();
+    });
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    // What reached the file before the failure, and no end: a replay refuses it.
+    EXPECT_TRUE(ranThrough) << "the frames waited on standard error";
+    EXPECT_FALSE(JournalWriterActive());
+    EXPECT_EQ(said, "Velmora: recording to " + path +
+                        " stopped: the disk is full or the file reached its size limit.\n");
+    // What reached the file before the failure, without an end: the frames it holds whole.
     const std::vector<uint8_t> bytes = ReadAll(path);
     EXPECT_LE(bytes.size(), 20000u);
     JournalContents contents;
-    EXPECT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::Truncated);
+    ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), JournalProblem::NoProblem);
+    EXPECT_FALSE(contents.ended);
+    EXPECT_GT(contents.frames, 100u);
+    JournalDecoder in{contents.events, contents.eventsSize, 0};
+    JournalReadings readings;
+    for (size_t i = 0; !in.AtEnd(); ++i) {
+        JournalEvent event;
+        ASSERT_TRUE(DecodeJournalEvent(in, readings, &event));
+        ASSERT_TRUE(SameEvent(event, events[i])) << "event " << i;
+    }
     std::filesystem::remove_all(folder);
 }
 #endif
