@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <initializer_list>
 
@@ -143,10 +144,47 @@ void ApplySdlHints() {
     }
 }
 
+bool SdlDriverDrawsOnADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "dummy") != 0;
+}
+
+namespace {
+// How long (about two seconds) a display named by the environment is asked for: an X server
+// refuses clients for a moment while it resets, which it does once its last client has left
+// (another program that just ended), and while all its client slots are taken.
+constexpr int DisplayAttempts = 40;
+constexpr int DisplayAttemptPauseMs = 50;
+
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartSdlVideo() {
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return false;
+        }
+        if (SdlDriverDrawsOnADisplay() || attempt == DisplayAttempts || !DisplayNamed()) {
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(DisplayAttemptPauseMs);
+    }
+}
+} // namespace
+
 bool EnsureSdlVideo() {
     if (!Windows.videoReady) {
         ApplySdlHints();
-        Windows.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        Windows.videoReady = StartSdlVideo();
     }
     return Windows.videoReady;
 }
