@@ -22,8 +22,10 @@ void PrepareFontFaces(const wchar_t* const* families, size_t count);
 Status CreateFontFactory(uint32_t version, FontFactory** factory);
 // A wrapper for a font family on the device. A family that is not installed is replaced by
 // a similar face (fixed-pitch for the Courier families, proportional otherwise); no face at
-// all gives 0x887A0002, an unreadable face file 0x80004005, no device 0x80070057. Glyphs are
-// prepared here, once.
+// all gives 0x887A0002, an unreadable face file or one that does not draw every printable
+// ASCII character with ink (a truncated file) 0x80004005, a face file that cannot be read as
+// a regular file of at most 64 MiB its read error, no device 0x80070057. Glyphs are prepared
+// here, once.
 Status CreateFontWrapper(FontFactory* factory, GpuDevice* device, const wchar_t* family,
                          FontWrapper** wrapper);
 void ReleaseFontFactory(FontFactory* factory);

@@ -19,10 +19,13 @@
 #include FT_FREETYPE_H
 
 #include "platform/glyph_atlas/glyph_atlas.h"
+#include "platform/sdl_gl/errno_status.h"
+#include "platform/sdl_gl/font_config.h"
 #include "platform/sdl_gl/font_faces.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
 #include "platform/sdl_gl/gpu_objects.h"
+#include "platform/sdl_gl/regular_file.h"
 #include "platform/sdl_gl/startup_workers.h"
 
 struct FontFactory {
@@ -112,10 +115,26 @@ bool RasteriseGlyph(FT_Face face, FT_UInt index, AtlasPacker* atlas, Glyph* glyp
     return true;
 }
 
+// The face files a family may be drawn with are at most this large (the largest faces of a
+// desktop, the CJK collections, hold about 20 MB).
+constexpr size_t FaceFileLimit = size_t{64} << 20;
+
+// The characters the system draws its strings with: printable ASCII. A face must draw each
+// of them with some ink; a truncated file still loads and maps them, but to empty glyphs.
+constexpr FT_ULong FirstInkedCharacter = 33;
+constexpr FT_ULong LastInkedCharacter = 126;
+
 Status RasteriseFace(FT_Library library, const char* file, int index, FontWrapper* wrapper,
                      AtlasPacker* atlas) {
+    // Read as the program's other files are: a regular file only, never waiting on it, and
+    // within its limit. The face reads its tables from this copy until it is done.
+    std::string bytes;
+    if (const int error = ReadRegularFile(file, FaceFileLimit, false, &bytes); error != 0) {
+        return StatusFromErrno(error);
+    }
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file, index, &face) != 0) {
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), index, &face) != 0) {
         return StatusFail;
     }
     Status status = StatusOk;
@@ -128,12 +147,17 @@ Status RasteriseFace(FT_Library library, const char* file, int index, FontWrappe
             if (codePoint >= 127 && codePoint < 160) {
                 continue; // control characters
             }
+            Glyph& glyph = wrapper->glyphSet.glyphs[codePoint];
             const FT_UInt glyphIndex = FT_Get_Char_Index(face, codePoint);
-            if (glyphIndex != 0) {
-                RasteriseGlyph(face, glyphIndex, atlas, &wrapper->glyphSet.glyphs[codePoint]);
+            const bool drawn = glyphIndex != 0 && RasteriseGlyph(face, glyphIndex, atlas, &glyph);
+            if (codePoint >= FirstInkedCharacter && codePoint <= LastInkedCharacter &&
+                !(drawn && glyph.visible)) {
+                status = StatusFail; // the face cannot draw the system's strings
+                break;
             }
         }
-        if (!RasteriseGlyph(face, 0, atlas, &wrapper->glyphSet.glyphs[FallbackGlyph])) {
+        if (status >= 0 &&
+            !RasteriseGlyph(face, 0, atlas, &wrapper->glyphSet.glyphs[FallbackGlyph])) {
             status = StatusFail;
         }
     }
@@ -285,7 +309,7 @@ struct FontPreparationRecord {
 
 void PrepareFaces() {
     FontPreparationRecord& p = Prepared;
-    p.config = FcInitLoadConfigAndFonts();
+    p.config = LoadFontConfiguration();
     if (p.config != nullptr && FT_Init_FreeType(&p.library) != 0) {
         p.library = nullptr;
     }
@@ -358,7 +382,7 @@ Status CreateFontFactory(uint32_t version, FontFactory** factory) {
     std::swap(created->config, Prepared.config);
     std::swap(created->library, Prepared.library);
     if (created->config == nullptr) {
-        created->config = FcInitLoadConfigAndFonts();
+        created->config = LoadFontConfiguration();
     }
     if (created->config == nullptr ||
         (created->library == nullptr && FT_Init_FreeType(&created->library) != 0)) {
@@ -401,7 +425,7 @@ Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family
         atlas = std::move(face->atlas);
     } else {
         if (factory->config == nullptr) {
-            factory->config = FcInitLoadConfigAndFonts();
+            factory->config = LoadFontConfiguration();
             if (factory->config == nullptr) {
                 return StatusFail;
             }
