@@ -63,8 +63,15 @@ TEST_F(ShaderReading, OnlyRegularFilesWithinTheLimitAreRead) {
         const wchar_t* path;
         uint32_t status;
     } cases[] = {
-        {L"fifo.hlsl", 0x80070005u},  {L"zero.hlsl", 0x80070005u}, {L"folder.hlsl", 0x80070005u},
-        {L"large.hlsl", 0x800700DFu}, {L"limit.hlsl", 0u},         {L"missing.hlsl", 0x80070002u},
+        {L"fifo.hlsl", 0x80070005u},
+        {L"zero.hlsl", 0x80070005u},
+        {L"folder.hlsl", 0x80070005u},
+        {L"large.hlsl", 0x800700DFu},
+        {L"limit.hlsl", 0u},
+        {L"missing.hlsl", 0x80070002u},
+        // A missing folder is the path-not-found that Windows gives.
+        {L"missing\\main.hlsl", 0x80070003u},
+        {L"folder.hlsl\\missing.hlsl", 0x80070002u},
     };
     alarm(60); // a read that waits on the FIFO ends the test here
     for (const auto& c : cases) {
