@@ -2,6 +2,7 @@
 #include "platform/sdl_gl/wide_text.h"
 #include "platform/sdl_gl/x11_backlog.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,17 @@ volatile sig_atomic_t CloseSignalled = 0;
 
 void RequestCloseFromSignal(int) {
     CloseSignalled = 1;
+}
+
+// Set when SDL queues a window's close request, cleared when the drain takes one: start-up
+// looks for a request without taking the events before it off the queue.
+std::atomic<bool> CloseQueued{false};
+
+int NoteCloseRequests(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE) {
+        CloseQueued = true;
+    }
+    return 0;
 }
 
 // Once the first window exists: a signal during the rest of start-up closes the window at the
@@ -185,6 +197,9 @@ bool EnsureSdlVideo() {
     if (!Windows.videoReady) {
         ApplySdlHints();
         Windows.videoReady = StartSdlVideo();
+        if (Windows.videoReady) {
+            SDL_AddEventWatch(NoteCloseRequests, nullptr);
+        }
     }
     return Windows.videoReady;
 }
@@ -308,6 +323,9 @@ bool PeekWindowMessage(WindowMessage* message) {
         WindowMessage translated;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             if (TranslateSdlEvent(event, &translated)) {
+                if (translated.message == WindowMessageClose) {
+                    CloseQueued = false;
+                }
                 *message = translated;
                 return true;
             }
@@ -321,6 +339,19 @@ bool PeekWindowMessage(WindowMessage* message) {
         return true;
     }
     return false;
+}
+
+bool PlatformCloseRequested() {
+    if (CloseSignalled != 0) {
+        return true;
+    }
+    if (!Windows.videoReady) {
+        return false;
+    }
+    // The X events that arrived so far join SDL's queue, where the watch sees them.
+    WindowHandle latest = LatestPlatformWindow();
+    PumpSdlEventsBounded(latest != nullptr ? latest->sdl : nullptr);
+    return CloseQueued;
 }
 
 void TranslateWindowMessage(const WindowMessage&) {
