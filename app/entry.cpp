@@ -24,7 +24,8 @@
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken, whose
 // value is then the exit code (messages taken after it in the same drain do not change it).
-bool DrainMessages(WindowMessage& message, int& exitCode) {
+// Input reports go to the input handler only while the loop runs (start-up drains too).
+bool DrainMessages(WindowMessage& message, int& exitCode, bool handleInput) {
     bool running = true;
     while (JournalPeekMessage(&message)) {
         if (message.message == WindowMessageQuit) {
@@ -33,13 +34,40 @@ bool DrainMessages(WindowMessage& message, int& exitCode) {
             }
             running = false;
         } else if (message.message == WindowMessageInput) {
-            HandleRawInput(message);
+            if (handleInput) {
+                HandleRawInput(message);
+            }
         } else {
             TranslateWindowMessage(message);
             DispatchWindowMessage(message);
         }
     }
     return running;
+}
+
+// A close request that came during start-up reaches the window procedure as the loop's drain
+// would hand it over, and start-up ends with the quit message's value as its exit code, as
+// closing the window ends the loop; the log says no more than it did. Nothing reads input
+// yet, so input taken with it is dropped.
+bool StartupClosed(int& exitCode) {
+    if (!PlatformCloseRequested()) {
+        return false;
+    }
+    WindowMessage message;
+    return !DrainMessages(message, exitCode, false);
+}
+
+// After a stage: true when start-up ends here, closed during the stage (exitCode is then the
+// quit message's value) or failed (its failure reported, exit code 0).
+bool StartupEnds(int32_t failure, Status status, int& exitCode) {
+    if (StartupClosed(exitCode)) {
+        return true;
+    }
+    if (FailureReported(LastStatus, failure, status)) {
+        exitCode = 0;
+        return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -63,29 +91,22 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     // The faces are rasterised on the other core while the device and the shaders are made.
     PrepareFonts();
 
-    // The hardware stage keeps no copy of its status; the entry's report stores it.
-    if (FailureReported(LastStatus, FailureHardwareStage, EnumerateHardware())) {
-        return 0;
-    }
-    if (FailureReported(LastStatus, FailureDeviceStage, InitializeD3D11())) {
-        return 0;
-    }
-    if (FailureReported(LastStatus, FailureInputStage, InitializeInput())) {
-        return 0;
-    }
-    if (FailureReported(LastStatus, FailureShaderStage, LoadShaders())) {
-        return 0;
-    }
-    if (FailureReported(LastStatus, FailureFontStage, LoadFonts())) {
-        return 0;
-    }
-    if (FailureReported(LastStatus, FailureGraphicsStage, LoadStartingGraphics())) {
-        return 0;
+    // A stage that fails or is closed ends start-up; the hardware stage keeps no copy of its
+    // status, the entry's report stores it.
+    int exitCode = 0;
+    if (StartupClosed(exitCode) ||
+        StartupEnds(FailureHardwareStage, EnumerateHardware(), exitCode) ||
+        StartupEnds(FailureDeviceStage, InitializeD3D11(), exitCode) ||
+        StartupEnds(FailureInputStage, InitializeInput(), exitCode) ||
+        StartupEnds(FailureShaderStage, LoadShaders(), exitCode) ||
+        StartupEnds(FailureFontStage, LoadFonts(), exitCode) ||
+        StartupEnds(FailureGraphicsStage, LoadStartingGraphics(), exitCode)) {
+        return exitCode;
     }
     // The graphics stage's initial view, seen from the camera's side.
     StartCamera();
-    if (FailureReported(LastStatus, FailurePhysicsStage, LoadPhysics())) {
-        return 0;
+    if (StartupEnds(FailurePhysicsStage, LoadPhysics(), exitCode)) {
+        return exitCode;
     }
 
     ShowPlatformCursor(false);
@@ -101,11 +122,10 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
 
     // The last message taken; the quit message's value becomes the exit code.
     WindowMessage message;
-    int exitCode = 0;
     bool running = true;
     while (running) {
         JournalBeginFrame();
-        running = DrainMessages(message, exitCode);
+        running = DrainMessages(message, exitCode, true);
         RunFrame();
     }
 

@@ -50,8 +50,13 @@ void PrepareFonts() {
 
 Status LoadFonts() {
     LogWrite(L"Loading fonts... ");
-    if (FailureReported(LastStatus, FailureFontFactory,
-                        CreateFontFactory(FontWrapperVersion, &FontSet.factory))) {
+    const Status factory = CreateFontFactory(FontWrapperVersion, &FontSet.factory);
+    // Cut short by a close request: no failure of the fonts, and no box.
+    if (factory == StatusCancelled) {
+        LastStatus = factory;
+        return LastStatus;
+    }
+    if (FailureReported(LastStatus, FailureFontFactory, factory)) {
         return LastStatus;
     }
     if (FailureReported(

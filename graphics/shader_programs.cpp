@@ -40,6 +40,16 @@ GpuDevice* Device() {
 GpuContext* Context() {
     return GraphicsContext.context;
 }
+
+// A compilation that a close request cut short is no failure of the shader: the stage stops
+// without its box, and start-up ends as the request asks.
+bool CompileFailed(Status status) {
+    if (status == StatusCancelled) {
+        LastStatus = status;
+        return true;
+    }
+    return FailureReported(LastStatus, FailureShaderCompile, status);
+}
 } // namespace
 
 ShaderProgram MainProgram;
@@ -63,9 +73,7 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
     ShaderPath(name, path);
 
     CompiledCode vertexCode;
-    if (FailureReported(
-            LastStatus, FailureShaderCompile,
-            CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
+    if (CompileFailed(CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
         return false;
     }
     if (FailureReported(LastStatus, FailureShaderCreate,
@@ -78,8 +86,7 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
         return false;
     }
     CompiledCode pixelCode;
-    if (FailureReported(LastStatus, FailureShaderCompile,
-                        CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
+    if (CompileFailed(CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
         return false;
     }
     if (FailureReported(LastStatus, FailureShaderCreate,

@@ -17,13 +17,20 @@ inline constexpr uint32_t FontWrapperVersion = 0x110F;
 // start-up goes on; CreateFontFactory and CreateFontWrapper then take what it prepared, with
 // the results and failures they would have come to themselves. A backend may do nothing here.
 void PrepareFontFaces(const wchar_t* const* families, size_t count);
+// False while the faces prepared ahead are still being made (a start-up that a close request
+// ended before the font stage): the process must then end without running the destructors of
+// the libraries the preparation uses (std::_Exit).
+bool FontPreparationOver();
 
-// 0x80070057 for another version, 0x80004005 when the font system cannot start.
+// 0x80070057 for another version, 0x80004005 when the font system cannot start, 0x800704C7
+// when a close request came while the faces prepared ahead were awaited.
 Status CreateFontFactory(uint32_t version, FontFactory** factory);
 // A wrapper for a font family on the device. A family that is not installed is replaced by
 // a similar face (fixed-pitch for the Courier families, proportional otherwise); no face at
-// all gives 0x887A0002, an unreadable face file 0x80004005, no device 0x80070057. Glyphs are
-// prepared here, once.
+// all gives 0x887A0002, an unreadable face file or one that does not draw every printable
+// ASCII character with ink (a truncated file) 0x80004005, a face file that cannot be read as
+// a regular file of at most 64 MiB its read error, no device 0x80070057. Glyphs are prepared
+// here, once.
 Status CreateFontWrapper(FontFactory* factory, GpuDevice* device, const wchar_t* family,
                          FontWrapper** wrapper);
 void ReleaseFontFactory(FontFactory* factory);

@@ -17,6 +17,8 @@ inline constexpr Status StatusInvalidArgument = StatusFromBits(0x80070057u);
 inline constexpr Status StatusOutOfMemory = StatusFromBits(0x8007000Eu);
 inline constexpr Status StatusNotFound = StatusFromBits(0x887A0002u);
 inline constexpr Status StatusUnsupported = StatusFromBits(0x887A0004u);
+// Work of start-up that a close request cut short (Windows' "canceled by the user").
+inline constexpr Status StatusCancelled = StatusFromBits(0x800704C7u);
 
 // Turns an operating-system error number into a status: values of zero or below stay as
 // they are, others become 0x80070000 combined with their low 16 bits.

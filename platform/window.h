@@ -76,6 +76,11 @@ void SetPlatformWindowFullscreen(WindowHandle window, bool fullscreen);
 
 // Takes the next message off the queue without waiting; false when the queue is empty.
 bool PeekWindowMessage(WindowMessage* message);
+// True when a window has been asked to close (its close box, or on Linux SIGINT, SIGTERM or
+// SIGHUP) and the request waits for the next drain, which hands it over as WindowMessageClose.
+// Takes nothing off the queue. Start-up asks between its stages and while it waits, so that a
+// request ends it at once rather than once the loop runs.
+bool PlatformCloseRequested();
 void TranslateWindowMessage(const WindowMessage& message);
 intptr_t DispatchWindowMessage(const WindowMessage& message);
 intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,

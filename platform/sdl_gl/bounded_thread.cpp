@@ -15,10 +15,9 @@ bool StartBoundedThread(BoundedThread& bounded, void* (*work)(void*), void* argu
     return bounded.running;
 }
 
-bool JoinBoundedThread(BoundedThread& bounded, int64_t timeoutMs) {
-    if (!bounded.running) {
-        return true;
-    }
+namespace {
+// The real-time clock's reading timeoutMs from now, as pthread_timedjoin_np takes it.
+timespec RealTimeIn(int64_t timeoutMs) {
     timespec deadline{};
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000);
@@ -27,10 +26,44 @@ bool JoinBoundedThread(BoundedThread& bounded, int64_t timeoutMs) {
         deadline.tv_sec += 1;
         deadline.tv_nsec -= 1000000000L;
     }
-    bounded.running = false;
-    if (pthread_timedjoin_np(bounded.thread, nullptr, &deadline) == 0) {
-        return true;
+    return deadline;
+}
+
+int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How often a wait asks whether to stop: well within the second a close may take.
+constexpr int64_t StopPollMs = 20;
+} // namespace
+
+bool JoinBoundedThread(BoundedThread& bounded, int64_t timeoutMs) {
+    return JoinBoundedThreadUnless(bounded, timeoutMs, nullptr) == ThreadWait::Finished;
+}
+
+ThreadWait JoinBoundedThreadUnless(BoundedThread& bounded, int64_t timeoutMs, bool (*stop)()) {
+    if (!bounded.running) {
+        return ThreadWait::Finished;
     }
+    const int64_t end = MonotonicMs() + timeoutMs;
+    for (;;) {
+        const int64_t left = end - MonotonicMs();
+        const int64_t slice = stop != nullptr && left > StopPollMs ? StopPollMs : left;
+        const timespec deadline = RealTimeIn(slice > 0 ? slice : 0);
+        if (pthread_timedjoin_np(bounded.thread, nullptr, &deadline) == 0) {
+            bounded.running = false;
+            return ThreadWait::Finished;
+        }
+        if (slice >= left) {
+            break;
+        }
+        if (stop != nullptr && stop()) {
+            return ThreadWait::Stopped;
+        }
+    }
+    bounded.running = false;
     pthread_detach(bounded.thread);
-    return false;
+    return ThreadWait::TimedOut;
 }

@@ -16,3 +16,11 @@ bool StartBoundedThread(BoundedThread& bounded, void* (*work)(void*), void* argu
 // false when it is still running: it is then left to finish alone, and whatever it uses must
 // stay valid for the rest of the process.
 bool JoinBoundedThread(BoundedThread& bounded, int64_t timeoutMs);
+
+enum class ThreadWait : uint8_t {
+    Finished, // joined
+    Stopped,  // stop() said so first; the thread still runs and may be waited for again
+    TimedOut, // left to finish alone, as JoinBoundedThread leaves it
+};
+// JoinBoundedThread that also asks stop() every few milliseconds (on the waiting thread).
+ThreadWait JoinBoundedThreadUnless(BoundedThread& bounded, int64_t timeoutMs, bool (*stop)());

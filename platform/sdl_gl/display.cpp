@@ -56,11 +56,7 @@ Display* X11DisplayOfWindows() {
 } // namespace
 
 bool SdlReachesADisplay() {
-    // SDL falls back to drivers that draw nowhere when no display can be reached; those are
-    // no graphics interface a user can see.
-    const char* driver = EnsureSdlVideo() ? SDL_GetCurrentVideoDriver() : nullptr;
-    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-           std::strcmp(driver, "dummy") != 0;
+    return EnsureSdlVideo() && SdlDriverDrawsOnADisplay();
 }
 
 Status OpenDisplayInterface(DisplayInterface** display) {
@@ -164,9 +160,11 @@ void ReleaseDisplayInterface(DisplayInterface*) {}
 
 // Declared with the window service; kept here with the display facts it belongs to.
 ScreenRect DesktopRect() {
-    // Queried before any window exists, so video is started only for the question.
-    ApplySdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Asked before any window exists (the settings), on the connection the window then uses:
+    // an X server resets once its last client has left and refuses clients while it does, so
+    // a connection closed after the question would leave the window none on a server that
+    // serves no one else.
+    if (!EnsureSdlVideo()) {
         return ScreenRect{};
     }
     SDL_DisplayMode mode;
@@ -183,6 +181,5 @@ ScreenRect DesktopRect() {
         rect.right = native.w;
         rect.bottom = native.h;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return rect;
 }

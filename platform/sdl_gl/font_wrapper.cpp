@@ -4,10 +4,14 @@
 #include "platform/font_wrapper.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,11 +23,15 @@
 #include FT_FREETYPE_H
 
 #include "platform/glyph_atlas/glyph_atlas.h"
+#include "platform/sdl_gl/errno_status.h"
+#include "platform/sdl_gl/font_config.h"
 #include "platform/sdl_gl/font_faces.h"
 #include "platform/sdl_gl/gl_context_check.h"
 #include "platform/sdl_gl/gl_shared.h"
 #include "platform/sdl_gl/gpu_objects.h"
+#include "platform/sdl_gl/regular_file.h"
 #include "platform/sdl_gl/startup_workers.h"
+#include "platform/window.h"
 
 struct FontFactory {
     FT_Library library = nullptr;
@@ -112,10 +120,26 @@ bool RasteriseGlyph(FT_Face face, FT_UInt index, AtlasPacker* atlas, Glyph* glyp
     return true;
 }
 
+// The face files a family may be drawn with are at most this large (the largest faces of a
+// desktop, the CJK collections, hold about 20 MB).
+constexpr size_t FaceFileLimit = size_t{64} << 20;
+
+// The characters the system draws its strings with: printable ASCII. A face must draw each
+// of them with some ink; a truncated file still loads and maps them, but to empty glyphs.
+constexpr FT_ULong FirstInkedCharacter = 33;
+constexpr FT_ULong LastInkedCharacter = 126;
+
 Status RasteriseFace(FT_Library library, const char* file, int index, FontWrapper* wrapper,
                      AtlasPacker* atlas) {
+    // Read as the program's other files are: a regular file only, never waiting on it, and
+    // within its limit. The face reads its tables from this copy until it is done.
+    std::string bytes;
+    if (const int error = ReadRegularFile(file, FaceFileLimit, false, &bytes); error != 0) {
+        return StatusFromErrno(error);
+    }
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file, index, &face) != 0) {
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), index, &face) != 0) {
         return StatusFail;
     }
     Status status = StatusOk;
@@ -128,12 +152,17 @@ Status RasteriseFace(FT_Library library, const char* file, int index, FontWrappe
             if (codePoint >= 127 && codePoint < 160) {
                 continue; // control characters
             }
+            Glyph& glyph = wrapper->glyphSet.glyphs[codePoint];
             const FT_UInt glyphIndex = FT_Get_Char_Index(face, codePoint);
-            if (glyphIndex != 0) {
-                RasteriseGlyph(face, glyphIndex, atlas, &wrapper->glyphSet.glyphs[codePoint]);
+            const bool drawn = glyphIndex != 0 && RasteriseGlyph(face, glyphIndex, atlas, &glyph);
+            if (codePoint >= FirstInkedCharacter && codePoint <= LastInkedCharacter &&
+                !(drawn && glyph.visible)) {
+                status = StatusFail; // the face cannot draw the system's strings
+                break;
             }
         }
-        if (!RasteriseGlyph(face, 0, atlas, &wrapper->glyphSet.glyphs[FallbackGlyph])) {
+        if (status >= 0 &&
+            !RasteriseGlyph(face, 0, atlas, &wrapper->glyphSet.glyphs[FallbackGlyph])) {
             status = StatusFail;
         }
     }
@@ -258,50 +287,88 @@ struct PreparedFace {
 // the first factory, and the faces for their wrappers. Read only after the thread is joined.
 struct FontPreparationRecord {
     std::thread worker;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false; // the thread has made all it makes
     FcConfig* config = nullptr;
     FT_Library library = nullptr;
-    std::vector<PreparedFace> faces;
+    std::unique_ptr<std::vector<PreparedFace>> faces =
+        std::make_unique<std::vector<PreparedFace>>();
     FontPreparationRecord() = default;
     FontPreparationRecord(const FontPreparationRecord&) = delete;
     FontPreparationRecord& operator=(const FontPreparationRecord&) = delete;
-    void Join() {
-        if (worker.joinable()) {
-            worker.join();
+    // Waits for the thread, asking stop() (when given) every few milliseconds; false when it
+    // said to stop first, with the thread still running.
+    bool Join(bool (*stop)()) {
+        if (!worker.joinable()) {
+            return true;
         }
+        std::unique_lock<std::mutex> waiting(lock);
+        while (
+            !finished.wait_for(waiting, std::chrono::milliseconds(20), [this] { return done; })) {
+            if (stop != nullptr) {
+                waiting.unlock();
+                const bool stopping = stop();
+                waiting.lock();
+                if (stopping && !done) {
+                    return false;
+                }
+            }
+        }
+        waiting.unlock();
+        worker.join();
+        return true;
+    }
+    bool Finished() {
+        const std::lock_guard<std::mutex> guard(lock);
+        return !worker.joinable() || done;
     }
     ~FontPreparationRecord() {
-        Join();
+        if (!Finished()) {
+            // Left to the thread with what it uses; the process's end stops it.
+            worker.detach();
+            static_cast<void>(faces.release());
+            return;
+        }
+        Join(nullptr);
         if (config != nullptr) {
             FcConfigDestroy(config);
         }
         if (library != nullptr) {
             FT_Done_FreeType(library);
         }
-        for (PreparedFace& face : faces) {
+        for (PreparedFace& face : *faces) {
             delete face.wrapper;
         }
     }
 } Prepared;
 
-void PrepareFaces() {
-    FontPreparationRecord& p = Prepared;
-    p.config = FcInitLoadConfigAndFonts();
+void MakePreparedFaces(FontPreparationRecord& p) {
+    p.config = LoadFontConfiguration();
     if (p.config != nullptr && FT_Init_FreeType(&p.library) != 0) {
         p.library = nullptr;
     }
     if (p.config == nullptr || p.library == nullptr) {
         return; // the factory's own start fails the same way
     }
-    for (PreparedFace& face : p.faces) {
+    for (PreparedFace& face : *p.faces) {
         face.status =
             MakeFace(p.config, p.library, face.family.c_str(), &face.wrapper, &face.atlas);
     }
 }
 
+void PrepareFaces() {
+    FontPreparationRecord& p = Prepared;
+    MakePreparedFaces(p);
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.done = true;
+    p.finished.notify_all();
+}
+
 // The face prepared for the family, when there is one to take.
 PreparedFace* TakePreparedFace(const wchar_t* family) {
-    Prepared.Join();
-    for (PreparedFace& face : Prepared.faces) {
+    Prepared.Join(nullptr);
+    for (PreparedFace& face : *Prepared.faces) {
         if (!face.taken && face.family == family) {
             face.taken = true;
             return &face;
@@ -330,18 +397,22 @@ void ReleaseFontLookups() {
 }
 
 void WaitForFontPreparation() {
-    Prepared.Join();
+    Prepared.Join(nullptr);
+}
+
+bool FontPreparationOver() {
+    return Prepared.Finished();
 }
 
 void PrepareFontFaces(const wchar_t* const* families, size_t count) {
     FontPreparationRecord& p = Prepared;
-    if (p.worker.joinable() || !p.faces.empty() || families == nullptr) {
+    if (p.worker.joinable() || !p.faces->empty() || families == nullptr) {
         return;
     }
     for (size_t i = 0; i < count; ++i) {
         if (families[i] != nullptr) {
-            p.faces.emplace_back();
-            p.faces.back().family = families[i];
+            p.faces->emplace_back();
+            p.faces->back().family = families[i];
         }
     }
     p.worker = std::thread(PrepareFaces);
@@ -352,13 +423,16 @@ Status CreateFontFactory(uint32_t version, FontFactory** factory) {
     if (version != FontWrapperVersion) {
         return StatusInvalidArgument;
     }
+    // The configuration and library made ahead go to the first factory; a close request ends
+    // the wait for them (0x800704C7).
+    if (!Prepared.Join(PlatformCloseRequested)) {
+        return StatusCancelled;
+    }
     auto* created = new FontFactory;
-    // The configuration and library made ahead go to the first factory.
-    Prepared.Join();
     std::swap(created->config, Prepared.config);
     std::swap(created->library, Prepared.library);
     if (created->config == nullptr) {
-        created->config = FcInitLoadConfigAndFonts();
+        created->config = LoadFontConfiguration();
     }
     if (created->config == nullptr ||
         (created->library == nullptr && FT_Init_FreeType(&created->library) != 0)) {
@@ -401,7 +475,7 @@ Status CreateFontWrapper(FontFactory* factory, GpuDevice*, const wchar_t* family
         atlas = std::move(face->atlas);
     } else {
         if (factory->config == nullptr) {
-            factory->config = FcInitLoadConfigAndFonts();
+            factory->config = LoadFontConfiguration();
             if (factory->config == nullptr) {
                 return StatusFail;
             }

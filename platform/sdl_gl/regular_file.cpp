@@ -6,10 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// A file that is missing from a folder that is missing too: ENOTDIR, which reads as Windows'
+// path-not-found, as a path whose folder does not exist does there; otherwise ENOENT.
+int MissingFileError(const char* path) {
+    const std::string file = path;
+    const size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+        return ENOENT; // the working folder or the root, which exist
+    }
+    struct stat folder {};
+    return stat(file.substr(0, slash).c_str(), &folder) != 0 && errno == ENOENT ? ENOTDIR : ENOENT;
+}
+} // namespace
+
 int ReadRegularFile(const char* path, size_t limit, bool cut, std::string* bytes) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        return errno;
+        return errno == ENOENT ? MissingFileError(path) : errno;
     }
     struct stat info {};
     int error = 0;

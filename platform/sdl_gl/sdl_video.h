@@ -6,10 +6,15 @@
 
 // Sets the hints every SDL start of this process uses.
 void ApplySdlHints();
-// Starts SDL's video subsystem once; false when there is no display.
+// Starts SDL's video subsystem once, for the rest of the process; false when it cannot start.
+// A display named by the environment that SDL cannot reach at first is asked again for about
+// two seconds before SDL's fallback (a driver that draws nowhere) is kept.
 bool EnsureSdlVideo();
 // True when SDL's video runs on a display a user sees (not a driver that draws nowhere).
 bool SdlReachesADisplay();
+// True when the video driver SDL runs draws on a display (it falls back to offscreen or dummy
+// drivers when none can be reached).
+bool SdlDriverDrawsOnADisplay();
 SDL_Window* SdlWindowOf(WindowHandle window);
 // The window created last, or null.
 WindowHandle LatestPlatformWindow();

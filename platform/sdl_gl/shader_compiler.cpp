@@ -35,6 +35,7 @@
 #include "platform/sdl_gl/shader_source_limits.h"
 #include "platform/sdl_gl/startup_workers.h"
 #include "platform/sdl_gl/wide_text.h"
+#include "platform/window.h"
 
 enum class ShaderStage : uint8_t { Vertex, Pixel };
 
@@ -257,8 +258,7 @@ constexpr size_t PreprocessedLimit = 4u << 20;
 constexpr int NestingLimit = 256;
 // Tokens a source may become once its macros are expanded.
 constexpr uint64_t ExpandedTokenLimit = 1u << 20;
-// The stack of a compiling thread, and how long a compilation may take. The worker's results
-// are waited for as long, then the stage compiles on its own.
+// The stack of a compiling thread, and how long a compilation may take.
 constexpr size_t CompileStackBytes = size_t{512} << 20;
 constexpr int64_t CompileTimeLimitMs = 10000;
 
@@ -420,12 +420,29 @@ struct IsolatedJob {
     CompiledShader* code = nullptr;
 };
 
+// The child a batch of compilations waits for, so that another thread can end it (StopChild).
+struct RunningChild {
+    std::mutex lock;
+    pid_t pid = 0;
+    bool stopped = false; // no child is started from now on
+};
+
+// Ends the child that is running, if any, and any that would be started; its jobs are then
+// unanswered.
+void StopChild(RunningChild& running) {
+    const std::lock_guard<std::mutex> lock(running.lock);
+    running.stopped = true;
+    if (running.pid > 0) {
+        kill(running.pid, SIGKILL);
+    }
+}
+
 // Compiles the jobs in one child process of its own, in order, each reply (status, word
 // count, SPIR-V words) sent as it is done. The compiler library has faults that a malformed
 // source reaches (a null pointer in its uniform-block code, found by the fuzz target): a
 // child that crashes, runs out of its memory allowance or past the time limit (it is then
 // killed) leaves the jobs it did not answer unanswered, never ending the program.
-void CompileIsolated(IsolatedJob* jobs, size_t count) {
+void CompileIsolated(IsolatedJob* jobs, size_t count, RunningChild* running) {
 #ifdef VELMORA_SANITIZED
     // The sanitizer build compiles in the process itself: its allocator's locks, held by
     // another thread at the fork, would stop the child. A fault of the compiler library
@@ -450,7 +467,14 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
         // No thread of ours allocates while another forks: a child must not start with an
         // allocator lock that a thread of the parent held.
         const std::lock_guard<std::mutex> lock(ForkLock);
-        child = fork();
+        if (running != nullptr) {
+            const std::lock_guard<std::mutex> stopping(running->lock);
+            if (!running->stopped) {
+                child = fork();
+            }
+        } else {
+            child = fork();
+        }
     }
     if (child < 0) {
         close(ends[0]);
@@ -485,18 +509,33 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
         _exit(0);
     }
     close(ends[1]);
+    if (running != nullptr) {
+        const std::lock_guard<std::mutex> lock(running->lock);
+        running->pid = child;
+    }
     std::vector<uint8_t> reply;
-    const auto deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::milliseconds(CompileTimeLimitMs * static_cast<int64_t>(count));
-    bool ended = false; // the child closed its end
+    size_t parsed = 0; // the jobs whose replies have been taken
+    size_t at = 0;     // where the next reply starts
+    // Each compilation has its time, counted from the reply before it.
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CompileTimeLimitMs);
+    bool ended = false;    // the child closed its end
+    bool timedOut = false; // a compilation ran past its time
     uint8_t chunk[65536];
-    while (reply.size() <= ReplyLimit) {
+    while (parsed < count && reply.size() <= ReplyLimit) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
         pollfd wait{ends[0], POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) == 0) {
+        const int ready = left > 0 ? poll(&wait, 1, static_cast<int>(left)) : 0;
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             break;
         }
         const ssize_t n = read(ends[0], chunk, sizeof chunk);
@@ -509,42 +548,48 @@ void CompileIsolated(IsolatedJob* jobs, size_t count) {
         }
         const std::lock_guard<std::mutex> lock(ForkLock);
         reply.insert(reply.end(), chunk, chunk + n);
+        // The replies that have arrived whole, in order.
+        while (parsed < count && reply.size() - at >= 8) {
+            Status status = StatusFail;
+            uint32_t words = 0;
+            std::memcpy(&status, reply.data() + at, 4);
+            std::memcpy(&words, reply.data() + at + 4, 4);
+            const size_t bytes = static_cast<size_t>(words) * 4;
+            if ((status >= 0) != (words > 0)) {
+                parsed = count; // not a reply of the child's: nothing more is taken
+                break;
+            }
+            if (reply.size() - at - 8 < bytes) {
+                break;
+            }
+            IsolatedJob& job = jobs[parsed++];
+            if (words > 0) {
+                job.code = new CompiledShader{job.stage, std::vector<uint32_t>(words)};
+                std::memcpy(job.code->spirv.data(), reply.data() + at + 8, bytes);
+            }
+            job.status = status;
+            job.answered = true;
+            at += 8 + bytes;
+            deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(CompileTimeLimitMs);
+        }
     }
     close(ends[0]);
+    if (running != nullptr) {
+        const std::lock_guard<std::mutex> lock(running->lock);
+        running->pid = 0;
+    }
     if (!ended) {
         kill(child, SIGKILL);
     }
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // The replies that arrived whole, in order.
-    const std::lock_guard<std::mutex> lock(ForkLock);
-    size_t at = 0;
-    for (size_t i = 0; i < count && reply.size() - at >= 8; ++i) {
-        Status status = StatusFail;
-        uint32_t words = 0;
-        std::memcpy(&status, reply.data() + at, 4);
-        std::memcpy(&words, reply.data() + at + 4, 4);
-        const size_t bytes = static_cast<size_t>(words) * 4;
-        if (reply.size() - at - 8 < bytes || (status >= 0) != (words > 0)) {
-            break;
-        }
-        if (words > 0) {
-            jobs[i].code = new CompiledShader{jobs[i].stage, std::vector<uint32_t>(words)};
-            std::memcpy(jobs[i].code->spirv.data(), reply.data() + at + 8, bytes);
-        }
-        jobs[i].status = status;
-        jobs[i].answered = true;
-        at += 8 + bytes;
+    // A compilation past its time has failed, as it does on a thread of its own; one that
+    // ended the child (a crash, its memory) stays unanswered, for a compilation of its own.
+    if (timedOut && parsed < count) {
+        jobs[parsed].status = StatusFail;
+        jobs[parsed].answered = true;
     }
-}
-
-// One compilation in a child of its own: a child that did not answer is a failed compilation.
-Status CompileIsolated(const std::string& source, const wchar_t* path, ShaderStage stage,
-                       const char* entryPoint, CompiledShader** code) {
-    IsolatedJob job{&source, path, stage, entryPoint};
-    CompileIsolated(&job, 1);
-    *code = job.code;
-    return job.answered ? job.status : StatusFail;
 }
 
 // One compilation on a thread of its own. Owned by the caller while the thread runs in time;
@@ -556,26 +601,46 @@ struct BoundedCompile {
     std::string entryPoint;
     CompiledShader* code = nullptr;
     Status status = StatusFail;
+    RunningChild child;
 };
 
 void* RunBoundedCompile(void* argument) {
     auto* compile = static_cast<BoundedCompile*>(argument);
-    compile->status = CompileIsolated(compile->source, compile->path.c_str(), compile->stage,
-                                      compile->entryPoint.c_str(), &compile->code);
+    IsolatedJob job{&compile->source, compile->path.c_str(), compile->stage,
+                    compile->entryPoint.c_str()};
+    CompileIsolated(&job, 1, &compile->child);
+    compile->code = job.code;
+    compile->status = job.answered ? job.status : StatusFail;
     return nullptr;
 }
 
+// How long a thread whose compiling child has been ended takes to notice it, at most.
+constexpr int64_t StoppedWorkerMs = 1000;
+
 // Compiles with the stack and time a compilation may have; past the time it is a failed
-// compilation, and the thread is left to end on its own.
+// compilation, and the thread is left to end on its own. A close request ends the compilation
+// (0x800704C7).
 Status CompileBounded(const std::string& source, const wchar_t* path, ShaderStage stage,
                       const char* entryPoint, CompiledShader** code) {
-    auto* compile = new BoundedCompile{source, path, stage, entryPoint, nullptr, StatusFail};
+    auto* compile = new BoundedCompile{source, path, stage, entryPoint, nullptr, StatusFail, {}};
     BoundedThread thread;
     if (!StartBoundedThread(thread, RunBoundedCompile, compile, CompileStackBytes)) {
         delete compile;
         return StatusOutOfMemory;
     }
-    if (!JoinBoundedThread(thread, CompileTimeLimitMs + 5000)) {
+    const ThreadWait wait =
+        JoinBoundedThreadUnless(thread, CompileTimeLimitMs + 5000, PlatformCloseRequested);
+    if (wait == ThreadWait::Stopped) {
+        StopChild(compile->child);
+        if (!JoinBoundedThread(thread, StoppedWorkerMs)) {
+            CompileLeftRunning = true; // compile stays with the thread
+        } else {
+            ReleaseCompiledShader(compile->code);
+            delete compile;
+        }
+        return StatusCancelled;
+    }
+    if (wait == ThreadWait::TimedOut) {
         CompileLeftRunning = true;
         return StatusFail; // compile stays with the thread
     }
@@ -598,11 +663,13 @@ struct PrecompiledShader {
 };
 
 // The worker and its results; the worker writes them, and only the thread that joined it
-// reads them. A process that ends without a shader stage still waits for the worker, as long
-// as a compilation may take. A worker that runs past that is left alone with its results and
-// the compiler, which are then never touched again.
+// reads them. The worker answers within the time of all its compilations (each has its own),
+// and the stage waits that long for it, so that nothing is compiled twice; only a worker that
+// runs past that (in the sanitizer build, which compiles without a child) is left alone with
+// its results and the compiler, which are then never touched again.
 struct PrecompileRecord {
     BoundedThread worker;
+    RunningChild child;
     bool abandoned = false;
     std::unique_ptr<std::vector<PrecompiledShader>> results =
         std::make_unique<std::vector<PrecompiledShader>>();
@@ -610,7 +677,8 @@ struct PrecompileRecord {
     PrecompileRecord(const PrecompileRecord&) = delete;
     PrecompileRecord& operator=(const PrecompileRecord&) = delete;
     ~PrecompileRecord() {
-        if (!JoinBoundedThread(worker, CompileTimeLimitMs) || abandoned) {
+        StopChild(child);
+        if (!JoinBoundedThread(worker, StoppedWorkerMs) || abandoned) {
             // Still in use by the worker, which the process's end stops.
             static_cast<void>(results.release());
         }
@@ -646,8 +714,9 @@ void* RunPrecompile(void*) {
             ahead.done = true;
         }
     }
-    // All in one child; what it did not answer the stage compiles again on its own.
-    CompileIsolated(jobs.data(), jobs.size());
+    // All in one child; what it did not answer (it crashed, or was ended) the stage compiles
+    // on its own.
+    CompileIsolated(jobs.data(), jobs.size(), &Precompile.child);
     for (size_t j = 0; j < jobs.size(); ++j) {
         PrecompiledShader& ahead = results[jobOf[j]];
         ahead.status = jobs[j].status;
@@ -657,18 +726,49 @@ void* RunPrecompile(void*) {
     return nullptr;
 }
 
-// Waits for the worker as long as a compilation may take; false when it is abandoned.
-bool JoinPrecompile() {
-    if (!Precompile.abandoned && !JoinBoundedThread(Precompile.worker, CompileTimeLimitMs)) {
+// What the worker may take beyond its compilations: reading the files and starting its child.
+constexpr int64_t PrecompileSlackMs = 5000;
+
+enum class PrecompileWait : uint8_t { Joined, Abandoned, Closed };
+
+// Waits for the worker as long as its compilations may take, or until a close request when
+// one may end the wait.
+PrecompileWait JoinPrecompile(bool (*stop)()) {
+    if (Precompile.abandoned) {
+        return PrecompileWait::Abandoned;
+    }
+    const int64_t bound =
+        CompileTimeLimitMs * static_cast<int64_t>(Precompile.results->size()) + PrecompileSlackMs;
+    switch (JoinBoundedThreadUnless(Precompile.worker, bound, stop)) {
+    case ThreadWait::Finished:
+        return PrecompileWait::Joined;
+    case ThreadWait::Stopped:
+        return PrecompileWait::Closed;
+    case ThreadWait::TimedOut:
+        break;
+    }
+    Precompile.abandoned = true;
+    return PrecompileWait::Abandoned;
+}
+
+// Ends the worker's child and waits briefly for the worker: its results are not needed any
+// more. False when the worker still runs (it is then left alone).
+bool StopPrecompile() {
+    StopChild(Precompile.child);
+    if (!Precompile.abandoned && !JoinBoundedThread(Precompile.worker, StoppedWorkerMs)) {
         Precompile.abandoned = true;
     }
     return !Precompile.abandoned;
 }
 
-// The worker's result for this compilation when it compiled exactly this source.
-PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint,
-                                   const char* profile) {
-    if (!JoinPrecompile()) {
+// The worker's result for this compilation when it compiled exactly this source; null when it
+// has none (*status then 0), or when a close request ended the wait (*status 0x800704C7).
+PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint, const char* profile,
+                                   Status* status) {
+    *status = StatusOk;
+    const PrecompileWait wait = JoinPrecompile(PlatformCloseRequested);
+    if (wait != PrecompileWait::Joined) {
+        *status = wait == PrecompileWait::Closed ? StatusCancelled : StatusOk;
         return nullptr;
     }
     for (PrecompiledShader& ahead : *Precompile.results) {
@@ -682,12 +782,23 @@ PrecompiledShader* FindPrecompiled(const wchar_t* path, const char* entryPoint,
 } // namespace
 
 void WaitForShaderPrecompile() {
-    JoinPrecompile();
+    // Only a failure shows a box, and the program ends after it: the worker is ended rather
+    // than waited for. The sanitizer build's worker compiles in the process and cannot be
+    // ended; it is waited for as the stage would.
+#ifdef VELMORA_SANITIZED
+    JoinPrecompile(nullptr);
+#else
+    StopPrecompile();
+#endif
 }
 
 void PrecompileShaderFiles(const ShaderCompileRequest* requests, size_t count) {
     if (Precompile.worker.running || Precompile.abandoned || !Precompile.results->empty()) {
         return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(Precompile.child.lock);
+        Precompile.child.stopped = false; // a worker ended before may have left it set
     }
     for (size_t i = 0; i < count; ++i) {
         PrecompiledShader ahead;
@@ -707,7 +818,8 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
         return StatusInvalidArgument;
     }
     // The worker's reading and compilation, once, when it made one for this request.
-    if (PrecompiledShader* ahead = FindPrecompiled(path, entryPoint, profile)) {
+    Status waited = StatusOk;
+    if (PrecompiledShader* ahead = FindPrecompiled(path, entryPoint, profile, &waited)) {
         ahead->taken = true;
         if (ahead->readStatus < 0) {
             return ahead->readStatus;
@@ -715,6 +827,9 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
         *code = ahead->code;
         ahead->code = nullptr;
         return ahead->status;
+    }
+    if (waited < 0) {
+        return waited;
     }
     std::string source;
     if (const Status read = ReadSourceFile(path, &source); read < 0) {
@@ -724,8 +839,9 @@ Status CompileShaderFromFile(const wchar_t* path, const char* entryPoint, const 
 }
 
 bool ReleaseShaderCompiler() {
-    // A thread left running keeps its results and the compiler.
-    if (!JoinPrecompile() || CompileLeftRunning) {
+    // The worker's child is ended when start-up ended before the stage took its results. A
+    // thread left running keeps its results and the compiler.
+    if (!StopPrecompile() || CompileLeftRunning) {
         return false;
     }
     for (PrecompiledShader& ahead : *Precompile.results) {

@@ -44,6 +44,7 @@ constexpr StatusEntry StatusTexts[] = {
     {StatusFromError(ErrorCantResolveFilename),
      L"The name of the file cannot be resolved by the system.\r\n"},
     {StatusFromError(ErrorDeviceNotConnected), L"The device is not connected.\r\n"},
+    {StatusCancelled, L"The operation was canceled by the user.\r\n"},
 };
 } // namespace
 

@@ -3,8 +3,10 @@
 #include "platform/sdl_gl/wide_text.h"
 #include "platform/sdl_gl/x11_backlog.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <initializer_list>
 
@@ -43,6 +45,17 @@ volatile sig_atomic_t CloseSignalled = 0;
 
 void RequestCloseFromSignal(int) {
     CloseSignalled = 1;
+}
+
+// Set when SDL queues a window's close request, cleared when the drain takes one: start-up
+// looks for a request without taking the events before it off the queue.
+std::atomic<bool> CloseQueued{false};
+
+int NoteCloseRequests(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE) {
+        CloseQueued = true;
+    }
+    return 0;
 }
 
 // Once the first window exists: a signal during the rest of start-up closes the window at the
@@ -144,10 +157,50 @@ void ApplySdlHints() {
     }
 }
 
+bool SdlDriverDrawsOnADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "dummy") != 0;
+}
+
+namespace {
+// How long (about two seconds) a display named by the environment is asked for: an X server
+// refuses clients for a moment while it resets, which it does once its last client has left
+// (another program that just ended), and while all its client slots are taken.
+constexpr int DisplayAttempts = 40;
+constexpr int DisplayAttemptPauseMs = 50;
+
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartSdlVideo() {
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return false;
+        }
+        if (SdlDriverDrawsOnADisplay() || attempt == DisplayAttempts || !DisplayNamed()) {
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(DisplayAttemptPauseMs);
+    }
+}
+} // namespace
+
 bool EnsureSdlVideo() {
     if (!Windows.videoReady) {
         ApplySdlHints();
-        Windows.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        Windows.videoReady = StartSdlVideo();
+        if (Windows.videoReady) {
+            SDL_AddEventWatch(NoteCloseRequests, nullptr);
+        }
     }
     return Windows.videoReady;
 }
@@ -287,6 +340,9 @@ bool PeekWindowMessage(WindowMessage* message) {
         WindowMessage translated;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             if (TranslateSdlEvent(event, &translated)) {
+                if (translated.message == WindowMessageClose) {
+                    CloseQueued = false;
+                }
                 *message = translated;
                 return true;
             }
@@ -300,6 +356,19 @@ bool PeekWindowMessage(WindowMessage* message) {
         return true;
     }
     return false;
+}
+
+bool PlatformCloseRequested() {
+    if (CloseSignalled != 0) {
+        return true;
+    }
+    if (!Windows.videoReady) {
+        return false;
+    }
+    // The X events that arrived so far join SDL's queue, where the watch sees them.
+    WindowHandle latest = LatestPlatformWindow();
+    PumpSdlEventsBounded(latest != nullptr ? latest->sdl : nullptr);
+    return CloseQueued;
 }
 
 void TranslateWindowMessage(const WindowMessage&) {

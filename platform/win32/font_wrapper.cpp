@@ -469,3 +469,7 @@ void EndTextBatch(GpuContext*) {}
 
 // The faces are made when their wrappers are.
 void PrepareFontFaces(const wchar_t* const*, size_t) {}
+
+bool FontPreparationOver() {
+    return true;
+}

@@ -140,6 +140,12 @@ bool PeekWindowMessage(WindowMessage* message) {
     return true;
 }
 
+bool PlatformCloseRequested() {
+    // The close box sends WM_CLOSE from the default procedure of the messages the drain
+    // dispatches: there is no request to find before the loop's first drain.
+    return false;
+}
+
 void TranslateWindowMessage(const WindowMessage& message) {
     const MSG system = SystemMessage(message);
     TranslateMessage(&system);

@@ -98,21 +98,30 @@ void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool StartXvfb(XvfbServer& server, int width, int height) {
+bool StartXvfb(XvfbServer& server, int width, int height, const std::vector<std::string>& options,
+               bool connect) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(pipeFds[1]),
+                                          "-screen",   "0",          screen,
+                                          "-nolisten", "tcp",        "+extension",
+                                          "XTEST"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "+extension", "XTEST", static_cast<char*>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -141,6 +150,9 @@ bool StartXvfb(XvfbServer& server, int width, int height) {
     }
     server.pid = pid;
     server.displayNumber = std::atoi(text);
+    if (!connect) {
+        return true;
+    }
     XSetErrorHandler(IgnoreXErrors);
     server.display = XOpenDisplay(DisplayName(server).c_str());
     if (server.display == nullptr) {

@@ -17,8 +17,11 @@ struct XvfbServer {
     Display* display = nullptr;
 };
 
-// Starts Xvfb on a free display of the given screen size; false when it cannot start.
-bool StartXvfb(XvfbServer& server, int width = 1600, int height = 900);
+// Starts Xvfb on a free display of the given screen size; false when it cannot start. The
+// options go to the server after the harness's own; without connect the test keeps no
+// connection of its own to it (display stays null).
+bool StartXvfb(XvfbServer& server, int width = 1600, int height = 900,
+               const std::vector<std::string>& options = {}, bool connect = true);
 void StopXvfb(XvfbServer& server);
 std::string DisplayName(const XvfbServer& server);
 

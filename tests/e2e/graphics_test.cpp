@@ -109,6 +109,58 @@ TEST_F(GraphicsEndToEnd, ShownPictureIsOpaque) {
     EXPECT_EQ(process.exitCode, 0);
 }
 
+// An X server resets once its last client has gone and refuses clients while it does; this
+// one ends instead, so a program that closes its connection before its window opens finds no
+// server at all. The program is the server's only client (the test keeps no connection).
+TEST_F(GraphicsEndToEnd, StartsOnAServerThatServesNoOneElse) {
+    // Full-screen settings ask for the desktop's size before the window exists.
+    for (const char* config : {"[game]\nDebug=1\n", "[display]\nFullscreen=1\n[game]\nDebug=1\n"}) {
+        SCOPED_TRACE(config);
+        server = XvfbServer{};
+        ASSERT_TRUE(StartXvfb(server, 1600, 900, {"-terminate"}, false));
+        process = VelmoraProcess{};
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(config)));
+        const std::string log = WaitForLog(process, "Entering main loop...\n", 30000);
+        EXPECT_NE(log.find("Entering main loop...\n"), std::string::npos)
+            << log << ReadFile(process.stderrPath);
+        kill(process.pid, SIGTERM);
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0);
+        StopXvfb(server);
+    }
+}
+
+// While every client slot of the server is taken, the display is asked again: a start as a
+// slot comes free (another program ends) goes on as usual.
+TEST_F(GraphicsEndToEnd, StartsOnceAServerWithNoFreeClientSlotTakesIt) {
+    ASSERT_TRUE(StartXvfb(server));
+    std::vector<Display*> held;
+    while (Display* display = XOpenDisplay(DisplayName(server).c_str())) {
+        held.push_back(display);
+    }
+    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+    // Xlib says so on standard error when the server turns a client away.
+    const std::string refused = "Maximum number of clients reached";
+    bool turnedAway = false;
+    for (const Deadline deadline = DeadlineIn(30000); !turnedAway && !Passed(deadline);) {
+        turnedAway = ReadFile(process.stderrPath).find(refused) != std::string::npos;
+        if (!turnedAway) {
+            SleepMs(5);
+        }
+    }
+    for (Display* display : held) {
+        XCloseDisplay(display);
+    }
+    ASSERT_TRUE(turnedAway) << ReadFile(process.stderrPath);
+    const std::string log = WaitForLog(process, "Entering main loop...\n", 30000);
+    EXPECT_NE(log.find("Enumerating hardware... "), std::string::npos) << log;
+    EXPECT_NE(log.find("Entering main loop...\n"), std::string::npos)
+        << log << ReadFile(process.stderrPath);
+    kill(process.pid, SIGTERM);
+    ASSERT_TRUE(WaitForExit(process, 20000));
+    EXPECT_EQ(process.exitCode, 0);
+}
+
 // With zenity installed or not (PATH decides), both texts reach standard error and no helper
 // program is started.
 TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCodeIsZero) {

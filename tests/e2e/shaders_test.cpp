@@ -13,34 +13,52 @@ Window WaitForBox(const XvfbServer& server, const VelmoraProcess& process, size_
     return WaitForMessageBox(process, server.display, count, 30000);
 }
 
-TEST(ShadersEndToEnd, MissingShaderFileEndsStartUpThroughBothBoxes) {
+// A missing file, and a missing folder: the path-not-found that Windows gives for it.
+TEST(ShadersEndToEnd, MissingShaderFileOrFolderEndsStartUpThroughBothBoxes) {
+    const struct {
+        const char* what;
+        bool copyShaders;
+        const char* text;  // the box's error code line
+        const char* error; // the log's error line
+    } cases[] = {
+        {"main.hlsl missing", true,
+         "Error code: The system cannot find the file specified. (0x80070002)",
+         "ERROR: -2147024894\n"},
+        {"Shaders missing", false,
+         "Error code: The system cannot find the path specified. (0x80070003)",
+         "ERROR: -2147024893\n"},
+    };
     XvfbServer server;
     ASSERT_TRUE(StartXvfb(server));
-    const std::string workDir = MakeWorkDir("[game]\nDebug=1\n");
-    ASSERT_EQ(std::remove((workDir + "/Shaders/main.hlsl").c_str()), 0);
-    VelmoraProcess process;
-    ASSERT_TRUE(StartVelmora(process, &server, workDir));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workDir = MakeWorkDir("[game]\nDebug=1\n", c.copyShaders);
+        if (c.copyShaders) {
+            ASSERT_EQ(std::remove((workDir + "/Shaders/main.hlsl").c_str()), 0);
+        }
+        VelmoraProcess process;
+        ASSERT_TRUE(StartVelmora(process, &server, workDir));
 
-    const Window detailed = WaitForBox(server, process, 1);
-    ASSERT_NE(detailed, 0u) << ReadFile(process.stderrPath);
-    PressReturnIn(server.display, detailed);
-    const Window stage = WaitForBox(server, process, 2);
-    ASSERT_NE(stage, 0u);
-    PressReturnIn(server.display, stage);
-    ASSERT_TRUE(WaitForExit(process, 20000));
-    EXPECT_EQ(process.exitCode, 0);
+        const Window detailed = WaitForBox(server, process, 1);
+        ASSERT_NE(detailed, 0u) << ReadFile(process.stderrPath);
+        PressReturnIn(server.display, detailed);
+        const Window stage = WaitForBox(server, process, 2);
+        ASSERT_NE(stage, 0u);
+        PressReturnIn(server.display, stage);
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0);
 
-    const std::vector<std::string> boxes = RecordedMessageBoxes(process);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "Error|Unable to compile shader from file.\n"
-                        "Error code: The system cannot find the file specified. (0x80070002)");
-    EXPECT_EQ(boxes[1], "Error|Shaders initialization failed! Program will now terminate.");
-    const std::string log = ReadFile(process.stdoutPath);
-    const std::string errorLines = "Loading shaders... ERROR: -2147024894\nERROR: -2147024894\n";
-    ASSERT_GE(log.size(), errorLines.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - errorLines.size()), errorLines) << log;
-    EXPECT_EQ(log.find("Entering main loop"), std::string::npos);
-    EXPECT_FALSE(WindowExists(server.display, "Error"));
+        const std::vector<std::string> boxes = RecordedMessageBoxes(process);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], std::string("Error|Unable to compile shader from file.\n") + c.text);
+        EXPECT_EQ(boxes[1], "Error|Shaders initialization failed! Program will now terminate.");
+        const std::string log = ReadFile(process.stdoutPath);
+        const std::string errorLines = std::string("Loading shaders... ") + c.error + c.error;
+        ASSERT_GE(log.size(), errorLines.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - errorLines.size()), errorLines) << log;
+        EXPECT_EQ(log.find("Entering main loop"), std::string::npos);
+        EXPECT_FALSE(WindowExists(server.display, "Error"));
+    }
     StopXvfb(server);
 }
 // Shader files that are not what they seem: each ends the start-up through the stage's two

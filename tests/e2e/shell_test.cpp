@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
 #include "e2e/replay.h"
+#include "e2e/slow_shader.h"
 
 #include <X11/Xutil.h> // after Xlib, which the harness brings
 #include <sys/stat.h>
@@ -45,6 +47,18 @@ std::regex ExpectedLog() {
         pattern += Escape(line);
     }
     return std::regex(pattern);
+}
+
+// The log of a start-up that a close request ended: the stages that had finished, then at
+// most the title of the one the request cut short, and nothing after.
+std::regex ClosedStartUpLog() {
+    std::string titles;
+    for (const std::string& title : StageTitles) {
+        titles += (titles.empty() ? "" : "|") + Escape(title);
+    }
+    return std::regex(Escape("---> START OF DEBUG CONSOLE <---\n") +
+                      Escape("Creating main window handle... done\n") + "((" + titles +
+                      ")[^\n]*done\n)*(" + titles + ")?");
 }
 
 // The Motif hints' flags, functions and decorations bits.
@@ -207,9 +221,9 @@ TEST_F(ShellEndToEnd, DebugConsoleWithoutAReaderRunsAndClosesCleanly) {
     }
 }
 // Ctrl+C in the terminal, a service manager's stop, a closed terminal: each closes the
-// window, and the program ends as it does when its close box is pressed; also when the signal
-// comes while start-up still runs, once the window is there (the loop then closes it at its
-// first drain).
+// window, and the program ends as it does when its close box is pressed. A signal while
+// start-up still runs, once the window is there, ends start-up at the next stage with exit
+// code 0, the log saying no more than it did then.
 TEST_F(ShellEndToEnd, InterruptTerminateAndHangUpCloseTheWindowWithTheUsualShutdown) {
     struct Case {
         int signal;
@@ -233,7 +247,39 @@ TEST_F(ShellEndToEnd, InterruptTerminateAndHangUpCloseTheWindowWithTheUsualShutd
         EXPECT_EQ(process.exitCode, 0) << "-1: ended by the signal\n"
                                        << ReadFile(process.stderrPath);
         const std::string log = ReadFile(process.stdoutPath);
-        EXPECT_TRUE(std::regex_match(log, ExpectedLog())) << log;
+        const bool looping = std::string(c.after) == "(Y)";
+        EXPECT_TRUE(std::regex_match(log, looping ? ExpectedLog() : ClosedStartUpLog())) << log;
+        EXPECT_TRUE(RecordedMessageBoxes(process).empty());
+    }
+}
+
+// The shader stage waits for compilations that take seconds: a close request then, by the
+// close box or a signal, ends start-up at once, with no box and exit code 0, as closing the
+// window ends the loop; the log ends with the stage's title.
+TEST_F(ShellEndToEnd, StartUpEndsAtOnceWhenClosedDuringItsLongestWait) {
+    const int actions[] = {0, SIGINT, SIGTERM, SIGHUP}; // 0: the close box
+    for (const int action : actions) {
+        SCOPED_TRACE(action == 0 ? "the close box" : strsignal(action));
+        const std::string workDir = MakeWorkDir("[game]\nDebug=1\n");
+        std::ofstream(workDir + "/Shaders/main.hlsl") << SlowShaderSource(4000);
+        process = VelmoraProcess{};
+        ASSERT_TRUE(StartVelmora(process, &server, workDir));
+        const Window window = WaitForWindow(server.display, "Velmora", 30000);
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        const std::string stage = "Loading shaders... ";
+        ASSERT_NE(WaitForLog(process, stage, 30000).find(stage), std::string::npos);
+        if (action == 0) {
+            RequestWindowClose(server.display, window);
+        } else {
+            kill(process.pid, action);
+        }
+        ASSERT_TRUE(WaitForExit(process, 30000)) << "the program did not end";
+        EXPECT_EQ(process.exitCode, 0) << ReadFile(process.stderrPath);
+        const std::string log = ReadFile(process.stdoutPath);
+        ASSERT_GE(log.size(), stage.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - stage.size()), stage) << log;
+        EXPECT_TRUE(std::regex_match(log, ClosedStartUpLog())) << log;
+        EXPECT_TRUE(RecordedMessageBoxes(process).empty());
     }
 }
 

@@ -1,9 +1,13 @@
-// The fonts stage where it fails before any drawing: no font to be found, no device.
+// The fonts stage where it fails before any drawing: no font to be found, no device, font
+// folders that hold what is no font.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "graphics/fonts.h"
@@ -51,6 +55,58 @@ TEST_F(FontsStageTest, NoDeviceReportsTheWrapper) {
     EXPECT_EQ(FakeMessageBox.shown[0].text,
               L"Unable to create font wrapper.\nError code: The parameter is incorrect. "
               L"(0x80070057)");
+}
+
+// Font folders of the test's own, each case's files in them, and a configuration that names
+// the folders (with a cache folder of its own, so that every case is scanned anew).
+TEST_F(FontsStageTest, FontFilesAreOpenedAsTheOtherFilesAndMustDrawTheSystemsStrings) {
+    namespace fs = std::filesystem;
+    const fs::path face = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    const struct {
+        const char* what;
+        std::string command; // run in the case's folder, which holds fonts/ and other/
+        Status status;       // InvalidArgument: a face was found and drawn, then no device
+    } cases[] = {
+        {"a FIFO as the only font", "mkfifo fonts/LiberationSans-Regular.ttf", StatusNotFound},
+        {"a link to a FIFO as the only font",
+         "mkfifo other/pipe && ln -s ../other/pipe fonts/LiberationSans-Regular.ttf",
+         StatusNotFound},
+        {"the first 40 KB of a face as the only font",
+         "head -c 40960 '" + face.string() + "' > fonts/LiberationSans-Regular.ttf", StatusFail},
+        {"a FIFO in another folder than the face",
+         "cp '" + face.string() + "' fonts/ && mkfifo other/LiberationMono-Regular.ttf",
+         StatusInvalidArgument},
+        {"a FIFO in a folder below the face's",
+         "cp '" + face.string() + "' fonts/ && mkdir fonts/below && mkfifo fonts/below/pipe.ttf",
+         StatusInvalidArgument},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char pattern[] = "/tmp/velmora-font-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path folder = pattern;
+        fs::create_directory(folder / "fonts");
+        fs::create_directory(folder / "other");
+        ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + c.command).c_str()), 0);
+        const fs::path config = folder / "fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                              << "  <dir>" << (folder / "fonts").string() << "</dir>\n"
+                              << "  <dir>" << (folder / "other").string() << "</dir>\n"
+                              << "  <cachedir>" << (folder / "cache").string() << "</cachedir>\n"
+                              << "</fontconfig>\n";
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        FakeMessageBox.shown.clear();
+
+        alarm(60); // an open that waits on a FIFO ends the test here
+        EXPECT_EQ(static_cast<uint32_t>(LoadFonts()), static_cast<uint32_t>(c.status));
+        alarm(0);
+        ASSERT_EQ(FakeMessageBox.shown.size(), 1u);
+        EXPECT_EQ(FakeMessageBox.shown[0].text.rfind(L"Unable to create font wrapper.\n", 0), 0u)
+            << std::string(FakeMessageBox.shown[0].text.begin(),
+                           FakeMessageBox.shown[0].text.end());
+        ReleaseFiles();
+        fs::remove_all(folder);
+    }
 }
 
 TEST(FontFactory, OnlyTheKnownVersion) {

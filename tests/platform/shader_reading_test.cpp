@@ -2,13 +2,18 @@
 // regular files within the size limit, never waiting on one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "e2e/slow_shader.h"
 #include "platform/shader_compiler.h"
 
 namespace {
@@ -53,6 +58,73 @@ TEST_F(ShaderReading, TheStageTakesTheWorkersReading) {
               0x80070002u);
 }
 
+// Opens of files in the working folder, counted through inotify. Their closes are watched
+// too: inotify joins an event to an unread one just like it, and an open and its close
+// alternate.
+class FolderOpens {
+  public:
+    FolderOpens() : watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (watch >= 0) {
+            inotify_add_watch(watch, ".", IN_OPEN | IN_CLOSE);
+        }
+    }
+    FolderOpens(const FolderOpens&) = delete;
+    FolderOpens& operator=(const FolderOpens&) = delete;
+    ~FolderOpens() { close(watch); }
+    int Of(const std::string& name) {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n = 0; (n = read(watch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if ((event->mask & IN_OPEN) != 0 && event->len > 0 && name == event->name) {
+                    ++opens;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+    const int watch;
+
+  private:
+    int opens = 0;
+};
+
+// A worker whose compilations together take longer than one compilation may (10 seconds), each
+// within its time: the stage waits for it and takes every result, and the file is read once,
+// by the worker; nothing is compiled again.
+TEST_F(ShaderReading, ASlowWorkerIsWaitedForAndNothingIsCompiledTwice) {
+    std::ofstream("slow.hlsl") << SlowShaderSource(3000);
+    // As many compilations as take at least fourteen seconds here, in this build, by the
+    // fastest of three (the first builds the compiler's tables).
+    CompiledShader* code = nullptr;
+    int64_t oneMs = 0;
+    for (int round = 0; round < 4; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(CompileShaderFromFile(L"slow.hlsl", "VShader", "vs_4_0", &code), StatusOk);
+        ReleaseCompiledShader(code);
+        const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+        oneMs = round == 1 ? ms : std::min(oneMs, ms);
+    }
+    ASSERT_LT(oneMs, 5000) << "one compilation should take well within its 10 seconds";
+    const size_t count = static_cast<size_t>(14000 / std::max<int64_t>(oneMs, 1)) + 2;
+
+    FolderOpens opens;
+    ASSERT_GE(opens.watch, 0);
+    const std::vector<ShaderCompileRequest> requests(count, {L"slow.hlsl", "VShader", "vs_4_0"});
+    PrecompileShaderFiles(requests.data(), requests.size());
+    for (size_t i = 0; i < count; ++i) {
+        code = nullptr;
+        ASSERT_EQ(CompileShaderFromFile(L"slow.hlsl", "VShader", "vs_4_0", &code), StatusOk)
+            << "compilation " << i << " of " << count;
+        EXPECT_NE(code, nullptr);
+        ReleaseCompiledShader(code);
+    }
+    EXPECT_EQ(opens.Of("slow.hlsl"), 1) << count << " compilations of " << oneMs << " ms";
+}
+
 TEST_F(ShaderReading, OnlyRegularFilesWithinTheLimitAreRead) {
     ASSERT_EQ(mkfifo("fifo.hlsl", 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", "zero.hlsl"), 0);
@@ -63,8 +135,15 @@ TEST_F(ShaderReading, OnlyRegularFilesWithinTheLimitAreRead) {
         const wchar_t* path;
         uint32_t status;
     } cases[] = {
-        {L"fifo.hlsl", 0x80070005u},  {L"zero.hlsl", 0x80070005u}, {L"folder.hlsl", 0x80070005u},
-        {L"large.hlsl", 0x800700DFu}, {L"limit.hlsl", 0u},         {L"missing.hlsl", 0x80070002u},
+        {L"fifo.hlsl", 0x80070005u},
+        {L"zero.hlsl", 0x80070005u},
+        {L"folder.hlsl", 0x80070005u},
+        {L"large.hlsl", 0x800700DFu},
+        {L"limit.hlsl", 0u},
+        {L"missing.hlsl", 0x80070002u},
+        // A missing folder is the path-not-found that Windows gives.
+        {L"missing\\main.hlsl", 0x80070003u},
+        {L"folder.hlsl\\missing.hlsl", 0x80070002u},
     };
     alarm(60); // a read that waits on the FIFO ends the test here
     for (const auto& c : cases) {
