@@ -303,6 +303,12 @@ TEST_F(JournalEndToEnd, ASessionThatEndsOutrightReplaysTheFramesItFinished) {
         const std::string folder = MakeWorkDir("", false);
         const std::string journal = folder + "/session.vjl";
         setenv("VELMORA_RECORD", journal.c_str(), 1);
+        // Under AddressSanitizer the fault goes to the program's own handler, whose signal
+        // then takes its default action, not the sanitizer's report (which exits with 1).
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        process = VelmoraProcess{};
+        process.environment = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                               ":handle_segv=0:handle_abort=0"};
         ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir(Config)));
         unsetenv("VELMORA_RECORD");
         ASSERT_NE(WaitForWindow(server.display, "Velmora", StartTimeoutMs), 0u);
