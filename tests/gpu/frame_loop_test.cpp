@@ -1,8 +1,10 @@
 // The frame loop's order, through the real entry: the real window, device, shaders, fonts and
-// input services under a private Xvfb, input pushed as SDL events the way the window system
-// delivers them. Only the console is a test implementation: the status line, written at step 8
-// of every frame (each frame is made at least 50 ms long), hands control to the test, which
-// reads the frame's records and queues the input for the next frame's drain.
+// input services under a private Xvfb, keys, buttons and the close pushed as SDL events the
+// way the window system delivers them, and the mouse moved through the X test extension (the
+// platform reads the pointer's motion from the X server's raw events). Only the console is a test
+// implementation: the status line, written at step 8 of every frame (each frame is made at least 50
+// ms long), hands control to the test, which reads the frame's records and queues the input for the
+// next frame's drain.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -56,14 +58,6 @@ void PushKey(SDL_Keycode key, SDL_Scancode scancode, bool down) {
     SDL_PushEvent(&event);
 }
 
-void PushMouseMotion(int dx) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = WindowId();
-    event.motion.xrel = dx;
-    SDL_PushEvent(&event);
-}
-
 void PushMiddleButton(bool down) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -94,7 +88,7 @@ void EndOfFrame() {
                       CameraOrbit.yaw, FocusTracking, ActionBindings.kForward.state});
     const size_t n = Frames.size();
     if (n == MouseFrame) {
-        PushMouseMotion(100);
+        MoveTestPointerBy(100, 0);
     } else if (n == TapFrame) {
         // Down and up within one frame: the key reads Released in the next.
         PushKey(SDLK_w, SDL_SCANCODE_W, true);

@@ -20,6 +20,12 @@ void StopTestDisplay() {
     StopXvfb(Server);
 }
 
+void MoveTestPointerBy(int dx, int dy) {
+    if (Server.display != nullptr) {
+        MovePointerBy(Server.display, dx, dy);
+    }
+}
+
 bool ReadScreenPixel(int x, int y, uint8_t rgb[3]) {
     if (Server.display == nullptr) {
         return false;
