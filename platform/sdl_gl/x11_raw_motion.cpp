@@ -98,6 +98,13 @@ bool StartX11RawMotion(Display* display) {
     ReadAxisModes(own);
     XSync(own, False);
     Reader.display = own;
+    // SDL's own connection asked for the raw events too, for relative motion (read here now)
+    // and to note that buttons changed; without them a flood of pointer input sends it half
+    // as many events.
+    unsigned char none[XIMaskLen(XI_RawMotion)] = {};
+    XIEventMask nothing{XIAllMasterDevices, static_cast<int>(sizeof none), none};
+    XISelectEvents(display, DefaultRootWindow(display), &nothing, 1);
+    XFlush(display);
     return true;
 }
 

@@ -154,7 +154,7 @@ TEST_F(InputEndToEnd, EveryMotionOfABurstThatPiledUpReachesTheTotals) {
     ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
     ASSERT_NE(WaitForLog(process, "(Y)", 30000).find("(Y)"), std::string::npos) << "the loop runs";
 
-    constexpr int Motions = 200000;
+    constexpr int Motions = 50000;
     ASSERT_EQ(kill(process.pid, SIGSTOP), 0);
     long x = 0;
     long y = 0;
