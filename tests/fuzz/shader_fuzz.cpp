@@ -12,10 +12,16 @@
 #include "platform/sdl_gl/gl_shared.h"
 #include "platform/sdl_gl/shader_source_limits.h"
 #include "platform/shader_compiler.h"
+#include "platform/window.h"
 
 // The device's vertex array, which only input layouts use: the target makes none.
 GLuint SharedVertexArray() {
     return 0;
+}
+
+// The target has no window that could be asked to close while a compilation is waited for.
+bool PlatformCloseRequested() {
+    return false;
 }
 
 namespace {
