@@ -373,6 +373,18 @@ Window WaitForMessageBox(const VelmoraProcess& process, Display* display, size_t
     return 0;
 }
 
+size_t ConfirmMessageBoxes(const VelmoraProcess& process, Display* display, size_t count,
+                           int timeoutMs) {
+    for (size_t box = 1; box <= count; ++box) {
+        const Window window = WaitForMessageBox(process, display, box, timeoutMs);
+        if (window == 0) {
+            return box - 1;
+        }
+        PressReturnIn(display, window);
+    }
+    return count;
+}
+
 bool WindowExists(Display* display, const char* name) {
     return FindNamed(display, DefaultRootWindow(display), name) != 0;
 }

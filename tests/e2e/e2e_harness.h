@@ -83,6 +83,10 @@ bool WaitUntilDrawn(Display* display, Window window, int timeoutMs);
 // client the ids of one that left).
 Window WaitForMessageBox(const VelmoraProcess& process, Display* display, size_t count,
                          int timeoutMs);
+// Confirms the process's first count message boxes with Return, each as it appears (waited for
+// up to timeoutMs); how many were confirmed.
+size_t ConfirmMessageBoxes(const VelmoraProcess& process, Display* display, size_t count,
+                           int timeoutMs);
 // True while a viewable window of that name exists.
 bool WindowExists(Display* display, const char* name);
 

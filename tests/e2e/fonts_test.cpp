@@ -36,12 +36,8 @@ TEST(FontsEndToEnd, FontFilesThatCannotDrawEndStartUpThroughBothBoxes) {
         process.environment.push_back("FONTCONFIG_FILE=" + workDir + "/fonts.conf");
         ASSERT_TRUE(StartVelmora(process, &server, workDir));
 
-        const Window box = WaitForMessageBox(process, server.display, 1, 30000);
-        ASSERT_NE(box, 0u) << ReadFile(process.stdoutPath) << ReadFile(process.stderrPath);
-        PressReturnIn(server.display, box);
-        const Window stage = WaitForMessageBox(process, server.display, 2, 30000);
-        ASSERT_NE(stage, 0u);
-        PressReturnIn(server.display, stage);
+        ASSERT_EQ(ConfirmMessageBoxes(process, server.display, 2, 30000), 2u)
+            << ReadFile(process.stdoutPath) << ReadFile(process.stderrPath);
         ASSERT_TRUE(WaitForExit(process, 20000));
         EXPECT_EQ(process.exitCode, 0);
         const std::vector<std::string> boxes = RecordedMessageBoxes(process);

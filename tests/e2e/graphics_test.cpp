@@ -224,11 +224,8 @@ TEST_F(GraphicsEndToEnd, AStageThatCannotStartShowsItsBoxThenItsOwnStageBox) {
         process = VelmoraProcess{};
         process.environment = {c.environment};
         ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
-        for (size_t box = 1; box <= 2; ++box) {
-            const Window error = WaitForMessageBox(process, server.display, box, 30000);
-            ASSERT_NE(error, 0u) << "box " << box << " did not appear";
-            PressReturnIn(server.display, error);
-        }
+        ASSERT_EQ(ConfirmMessageBoxes(process, server.display, 2, 30000), 2u)
+            << "boxes that appeared";
         ASSERT_TRUE(WaitForExit(process, 20000));
         EXPECT_EQ(process.exitCode, 0);
         const std::string log = ReadFile(process.stdoutPath);

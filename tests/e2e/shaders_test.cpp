@@ -8,11 +8,6 @@
 #include "e2e/e2e_harness.h"
 
 namespace {
-// Waits until the program has shown `count` boxes and the last one is on the screen.
-Window WaitForBox(const XvfbServer& server, const VelmoraProcess& process, size_t count) {
-    return WaitForMessageBox(process, server.display, count, 30000);
-}
-
 // A missing file, and a missing folder: the path-not-found that Windows gives for it.
 TEST(ShadersEndToEnd, MissingShaderFileOrFolderEndsStartUpThroughBothBoxes) {
     const struct {
@@ -39,12 +34,8 @@ TEST(ShadersEndToEnd, MissingShaderFileOrFolderEndsStartUpThroughBothBoxes) {
         VelmoraProcess process;
         ASSERT_TRUE(StartVelmora(process, &server, workDir));
 
-        const Window detailed = WaitForBox(server, process, 1);
-        ASSERT_NE(detailed, 0u) << ReadFile(process.stderrPath);
-        PressReturnIn(server.display, detailed);
-        const Window stage = WaitForBox(server, process, 2);
-        ASSERT_NE(stage, 0u);
-        PressReturnIn(server.display, stage);
+        ASSERT_EQ(ConfirmMessageBoxes(process, server.display, 2, 30000), 2u)
+            << ReadFile(process.stderrPath);
         ASSERT_TRUE(WaitForExit(process, 20000));
         EXPECT_EQ(process.exitCode, 0);
 
@@ -98,12 +89,8 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
         ASSERT_EQ(std::system(("cd '" + workDir + "/Shaders' && " + c.command).c_str()), 0);
         VelmoraProcess process;
         ASSERT_TRUE(StartVelmora(process, &server, workDir));
-        const Window box = WaitForBox(server, process, 1);
-        ASSERT_NE(box, 0u) << ReadFile(process.stderrPath);
-        PressReturnIn(server.display, box);
-        const Window stage = WaitForBox(server, process, 2);
-        ASSERT_NE(stage, 0u);
-        PressReturnIn(server.display, stage);
+        ASSERT_EQ(ConfirmMessageBoxes(process, server.display, 2, 30000), 2u)
+            << ReadFile(process.stderrPath);
         ASSERT_TRUE(WaitForExit(process, 20000));
         EXPECT_EQ(process.exitCode, 0) << "-1: ended by a signal";
         const std::vector<std::string> boxes = RecordedMessageBoxes(process);
