@@ -1,0 +1,45 @@
+# Writes the build's version header: the release number from the project, and the commit from
+# git at build time ("unknown" where there is no git or no checkout). Run at every build; the
+# header is rewritten only when its text changes, so an unchanged version rebuilds nothing.
+#   cmake -DSOURCE_DIR=... -DRELEASE=1.2.3 -DOUTPUT=.../build_version.h -DTEXT_OUTPUT=... -P this
+set(commit "unknown")
+find_program(git_program git)
+if(git_program)
+  execute_process(COMMAND ${git_program} -C ${SOURCE_DIR} rev-parse --short=12 HEAD
+                  OUTPUT_VARIABLE head RESULT_VARIABLE head_result ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(head_result EQUAL 0 AND head MATCHES "^[0-9a-f]+$")
+    set(commit ${head})
+    # Changes to tracked files not yet committed: the build is not that commit's.
+    execute_process(COMMAND ${git_program} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
+                    OUTPUT_VARIABLE changes RESULT_VARIABLE status_result ERROR_QUIET)
+    if(status_result EQUAL 0 AND NOT changes STREQUAL "")
+      set(commit "${commit}.dirty")
+    endif()
+  endif()
+endif()
+set(version "${RELEASE}+${commit}")
+set(text "// Written by cmake/write-build-version.cmake at build time.
+#pragma once
+inline constexpr char VelmoraRelease[] = \"${RELEASE}\";
+inline constexpr char VelmoraCommit[] = \"${commit}\";
+inline constexpr char VelmoraVersion[] = \"${version}\";
+")
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+else()
+  set(old "")
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUTPUT} "${text}")
+endif()
+if(TEXT_OUTPUT)
+  if(EXISTS ${TEXT_OUTPUT})
+    file(READ ${TEXT_OUTPUT} old_text)
+  else()
+    set(old_text "")
+  endif()
+  if(NOT old_text STREQUAL "${version}\n")
+    file(WRITE ${TEXT_OUTPUT} "${version}\n")
+  endif()
+endif()
