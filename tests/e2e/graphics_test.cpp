@@ -192,33 +192,43 @@ TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCode
     }
 }
 
+// A driver without OpenGL 4.5, and one that refuses every context (zink finds no Vulkan
+// device under Xvfb, and the server answers GLX's CreateContext with BadValue): the device
+// stage fails with its two boxes, closed one after the other, never an X error's exit.
 TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther) {
     ASSERT_TRUE(StartXvfb(server));
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); // inherited by the program
-    ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
-    for (size_t box = 1; box <= 2; ++box) {
-        const Window error = WaitForMessageBox(process, server.display, box, 30000);
-        ASSERT_NE(error, 0u) << "box " << box << " did not appear";
-        PressReturnIn(server.display, error);
+    for (const char* driver :
+         {"MESA_GL_VERSION_OVERRIDE=3.3", "MESA_LOADER_DRIVER_OVERRIDE=zink"}) {
+        SCOPED_TRACE(driver);
+        process = VelmoraProcess{};
+        process.environment.push_back(driver);
+        ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
+        for (size_t box = 1; box <= 2; ++box) {
+            const Window error = WaitForMessageBox(process, server.display, box, 30000);
+            ASSERT_NE(error, 0u) << "box " << box << " did not appear\n"
+                                 << ReadFile(process.stderrPath);
+            PressReturnIn(server.display, error);
+        }
+        ASSERT_TRUE(WaitForExit(process, 20000));
+        EXPECT_EQ(process.exitCode, 0);
+        const std::string log = ReadFile(process.stdoutPath);
+        EXPECT_NE(log.find("Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
+        const std::vector<std::string> boxes = RecordedMessageBoxes(process);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], "Error|Unable to create swapchain.\nError code: The requested "
+                            "functionality is not supported by the device or the driver. "
+                            "(0x887A0004)");
+        EXPECT_EQ(boxes[1], "Error|DirectX11 initialization failed! Program will now terminate.");
+        // The texts of boxes that were shown reach standard error as well.
+        const std::string errors = ReadFile(process.stderrPath);
+        EXPECT_NE(
+            errors.find("Error: " + boxes[0].substr(6) + "\nError: " + boxes[1].substr(6) + "\n"),
+            std::string::npos)
+            << errors;
     }
-    ASSERT_TRUE(WaitForExit(process, 20000));
-    EXPECT_EQ(process.exitCode, 0);
-    const std::string log = ReadFile(process.stdoutPath);
-    EXPECT_NE(log.find("Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
-    const std::vector<std::string> boxes = RecordedMessageBoxes(process);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "Error|Unable to create swapchain.\nError code: The requested "
-                        "functionality is not supported by the device or the driver. "
-                        "(0x887A0004)");
-    EXPECT_EQ(boxes[1], "Error|DirectX11 initialization failed! Program will now terminate.");
-    // The texts of boxes that were shown reach standard error as well.
-    const std::string errors = ReadFile(process.stderrPath);
-    EXPECT_NE(errors.find("Error: " + boxes[0].substr(6) + "\nError: " + boxes[1].substr(6) + "\n"),
-              std::string::npos)
-        << errors;
 }
 // A failing start-up has no loop left to close: a signal while its box is shown ends the
 // program at once, and the box goes with it instead of staying on the screen.
