@@ -664,6 +664,8 @@ void* RunStageBuild(void* argument) {
         build->status = BuildStageProgram(build->code, build->type, &build->program);
         SDL_GL_MakeCurrent(build->window, nullptr);
     }
+    // SDL keeps the current context per thread, in storage that only its own threads free.
+    SDL_TLSCleanup();
     return nullptr;
 }
 
