@@ -610,8 +610,14 @@ void* RunBoundedCompile(void* argument) {
     return nullptr;
 }
 
-// How long a thread whose compiling child has been ended takes to notice it, at most.
+// How long a thread whose compiling child has been ended takes to notice it, at most. The
+// sanitizer build compiles in the process, where nothing ends a compilation: its thread is left
+// to itself at once.
+#ifdef VELMORA_SANITIZED
+constexpr int64_t StoppedWorkerMs = 0;
+#else
 constexpr int64_t StoppedWorkerMs = 1000;
+#endif
 
 // Compiles with the stack and time a compilation may have; past the time it is a failed
 // compilation, and the thread is left to end on its own. A close request ends the compilation
