@@ -197,11 +197,21 @@ TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCode
 // stage fails with its two boxes, closed one after the other, never an X error's exit.
 TEST_F(GraphicsEndToEnd, WithoutOpenGl45TheDeviceBoxesAreClosedOneAfterTheOther) {
     ASSERT_TRUE(StartXvfb(server));
-    for (const char* driver :
-         {"MESA_GL_VERSION_OVERRIDE=3.3", "MESA_LOADER_DRIVER_OVERRIDE=zink"}) {
-        SCOPED_TRACE(driver);
+    const std::vector<std::vector<std::string>> drivers = {
+        {"MESA_GL_VERSION_OVERRIDE=3.3"},
+#ifdef VELMORA_SANITIZED
+        // Mesa's loader leaks what it allocated for the driver that it failed to load, in code
+        // that is unloaded by the time the leaks are looked for.
+        {"MESA_LOADER_DRIVER_OVERRIDE=zink",
+         "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"},
+#else
+        {"MESA_LOADER_DRIVER_OVERRIDE=zink"},
+#endif
+    };
+    for (const std::vector<std::string>& driver : drivers) {
+        SCOPED_TRACE(driver.front());
         process = VelmoraProcess{};
-        process.environment.push_back(driver);
+        process.environment = driver;
         ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
         for (size_t box = 1; box <= 2; ++box) {
             const Window error = WaitForMessageBox(process, server.display, box, 30000);
