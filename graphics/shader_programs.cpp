@@ -41,14 +41,15 @@ GpuContext* Context() {
     return GraphicsContext.context;
 }
 
-// A compilation that a close request cut short is no failure of the shader: the stage stops
-// without its box, and start-up ends as the request asks.
-bool CompileFailed(Status status) {
+// Stores a step's status and reports it when it is a failure; true to stop. A compilation or
+// a shader's creation that a close request cut short is no failure of the shader: the stage
+// stops without its box, and start-up ends as the request asks.
+bool StepFailed(int32_t failure, Status status) {
     if (status == StatusCancelled) {
         LastStatus = status;
         return true;
     }
-    return FailureReported(LastStatus, FailureShaderCompile, status);
+    return FailureReported(LastStatus, failure, status);
 }
 } // namespace
 
@@ -73,11 +74,12 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
     ShaderPath(name, path);
 
     CompiledCode vertexCode;
-    if (CompileFailed(CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
+    if (StepFailed(FailureShaderCompile,
+                   CompileShaderFromFile(path, VertexEntry, VertexProfile, &vertexCode.code))) {
         return false;
     }
-    if (FailureReported(LastStatus, FailureShaderCreate,
-                        CreateVertexShader(Device(), vertexCode.code, &program.vertexShader))) {
+    if (StepFailed(FailureShaderCreate,
+                   CreateVertexShader(Device(), vertexCode.code, &program.vertexShader))) {
         return false;
     }
     if (FailureReported(LastStatus, FailureInputLayout,
@@ -86,11 +88,12 @@ bool LoadShaderProgram(const wchar_t* name, ShaderProgram& program) {
         return false;
     }
     CompiledCode pixelCode;
-    if (CompileFailed(CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
+    if (StepFailed(FailureShaderCompile,
+                   CompileShaderFromFile(path, PixelEntry, PixelProfile, &pixelCode.code))) {
         return false;
     }
-    if (FailureReported(LastStatus, FailureShaderCreate,
-                        CreatePixelShader(Device(), pixelCode.code, &program.pixelShader))) {
+    if (StepFailed(FailureShaderCreate,
+                   CreatePixelShader(Device(), pixelCode.code, &program.pixelShader))) {
         return false;
     }
     program.loaded = true;

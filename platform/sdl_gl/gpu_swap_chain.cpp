@@ -3,6 +3,7 @@
 #include "platform/gpu.h"
 #include "platform/sdl_gl/gpu_objects.h"
 #include "platform/sdl_gl/sdl_video.h"
+#include "platform/sdl_gl/x11_errors.h"
 
 #include <cerrno>
 #include <ctime>
@@ -102,11 +103,23 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
         return StatusInvalidArgument;
     }
 
+    // A driver that refused the window's OpenGL when it was made, or refuses this context with
+    // an X error, has no device to offer, as one without OpenGL 4.5 has none.
+    if (SdlWindowGlRefused(desc.window)) {
+        return StatusUnsupported;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    BeginNotingXErrors();
     SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (EndNotingXErrors(window) && gl != nullptr) {
+        BeginNotingXErrors();
+        SDL_GL_DeleteContext(gl);
+        EndNotingXErrors(window);
+        gl = nullptr;
+    }
     if (gl == nullptr) {
         return StatusUnsupported;
     }

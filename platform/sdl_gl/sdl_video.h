@@ -16,6 +16,8 @@ bool SdlReachesADisplay();
 // drivers when none can be reached).
 bool SdlDriverDrawsOnADisplay();
 SDL_Window* SdlWindowOf(WindowHandle window);
+// True when making the window's OpenGL met an X error (a driver that refuses its contexts).
+bool SdlWindowGlRefused(WindowHandle window);
 // The window created last, or null.
 WindowHandle LatestPlatformWindow();
 // Asks the window manager for the frame's decorations (a captioned frame gets a caption and a

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <shaderc/shaderc.h>
 #include <spirv_cross/spirv_cross_c.h>
@@ -153,11 +154,9 @@ bool OpenCrossCompiler(const CompiledShader& code, CrossCompiler* cross) {
 
 // GLSL 450 keeps the locations of stage inputs and outputs, so the stages of a pipeline
 // match by location, as they do by semantic order on Windows. Constant
-// buffers keep the bindings glslang gave them (their register, else the next free one).
-Status CreateStageProgram(const CompiledShader& code, GLenum type, GLuint* program) {
-    if (!GlContextIsCurrent()) {
-        return StatusInvalidArgument; // no device to create the program on
-    }
+// buffers keep the bindings glslang gave them (their register, else the next free one). On the
+// thread whose GL context is current.
+Status BuildStageProgram(const CompiledShader& code, GLenum type, GLuint* program) {
     CrossCompiler cross;
     if (!OpenCrossCompiler(code, &cross)) {
         return StatusFail;
@@ -186,9 +185,6 @@ Status CreateStageProgram(const CompiledShader& code, GLenum type, GLuint* progr
             glDeleteProgram(created);
         }
         return StatusFail;
-    }
-    if (Pipeline == 0) {
-        glCreateProgramPipelines(1, &Pipeline);
     }
     *program = created;
     return StatusOk;
@@ -614,8 +610,14 @@ void* RunBoundedCompile(void* argument) {
     return nullptr;
 }
 
-// How long a thread whose compiling child has been ended takes to notice it, at most.
+// How long a thread whose compiling child has been ended takes to notice it, at most. The
+// sanitizer build compiles in the process, where nothing ends a compilation: its thread is left
+// to itself at once.
+#ifdef VELMORA_SANITIZED
+constexpr int64_t StoppedWorkerMs = 0;
+#else
 constexpr int64_t StoppedWorkerMs = 1000;
+#endif
 
 // Compiles with the stack and time a compilation may have; past the time it is a failed
 // compilation, and the thread is left to end on its own. A close request ends the compilation
@@ -647,6 +649,72 @@ Status CompileBounded(const std::string& source, const wchar_t* path, ShaderStag
     *code = compile->code;
     const Status status = compile->status;
     delete compile;
+    return status;
+}
+
+// SPIR-V to GLSL and the driver's compilation and link of one stage, on a thread of its own
+// with the context made current there. Owned by the caller while the thread runs in time; left
+// to the thread (never freed) when it does not.
+struct StageBuild {
+    CompiledShader code;
+    GLenum type = 0;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    GLuint program = 0;
+    Status status = StatusFail;
+};
+
+void* RunStageBuild(void* argument) {
+    auto* build = static_cast<StageBuild*>(argument);
+    if (SDL_GL_MakeCurrent(build->window, build->gl) == 0) {
+        build->status = BuildStageProgram(build->code, build->type, &build->program);
+        SDL_GL_MakeCurrent(build->window, nullptr);
+    }
+    // SDL keeps the current context per thread, in storage that only its own threads free.
+    SDL_TLSCleanup();
+    return nullptr;
+}
+
+// The stack a stage's build is given, of which only the pages it reaches are committed. The
+// driver's GLSL compiler recurses deeper the more statements a function has: measured with
+// llvmpipe, 4.0 MiB for 6,000 plain statements, 5.4 MiB for 8,000, 6.7 MiB for 10,000 (the
+// main thread's 8 MiB overflows at 12,000), so about 25 MiB for the 37,000 of the largest
+// source allowed (1 MiB); ten times that leaves room for the sanitizers' larger frames.
+constexpr size_t StageBuildStackBytes = size_t{256} << 20;
+
+// Builds the stage on a thread with the stack and time a compilation may have, the context
+// handed to it and back. Past the time, or at a close request (0x800704C7), the thread keeps
+// the context: the device is gone, the stage fails, and the process ends without destructors.
+Status CreateStageProgram(const CompiledShader& code, GLenum type, GLuint* program) {
+    if (!GlContextIsCurrent()) {
+        return StatusInvalidArgument; // no device to create the program on
+    }
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext gl = SDL_GL_GetCurrentContext();
+    auto* build = new StageBuild{code, type, window, gl, 0, StatusFail};
+    SDL_GL_MakeCurrent(window, nullptr);
+    BoundedThread thread;
+    if (!StartBoundedThread(thread, RunStageBuild, build, StageBuildStackBytes)) {
+        SDL_GL_MakeCurrent(window, gl);
+        delete build;
+        return StatusOutOfMemory;
+    }
+    const ThreadWait wait =
+        JoinBoundedThreadUnless(thread, CompileTimeLimitMs, PlatformCloseRequested);
+    if (wait != ThreadWait::Finished) {
+        if (wait == ThreadWait::Stopped) {
+            pthread_detach(thread.thread);
+        }
+        CompileLeftRunning = true; // build stays with the thread
+        return wait == ThreadWait::Stopped ? StatusCancelled : StatusFail;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    const Status status = build->status;
+    *program = build->program;
+    delete build;
+    if (status >= 0 && Pipeline == 0) {
+        glCreateProgramPipelines(1, &Pipeline);
+    }
     return status;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/sdl_gl/sdl_video.h"
 #include "platform/sdl_gl/wide_text.h"
 #include "platform/sdl_gl/x11_backlog.h"
+#include "platform/sdl_gl/x11_errors.h"
 
 #include <atomic>
 #include <csignal>
@@ -14,6 +15,7 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     WindowProcedure procedure = nullptr;
     bool destroyed = false;
+    bool glRefused = false; // making its OpenGL met an X error
 };
 
 namespace {
@@ -209,6 +211,10 @@ SDL_Window* SdlWindowOf(WindowHandle window) {
     return window != nullptr ? window->sdl : nullptr;
 }
 
+bool SdlWindowGlRefused(WindowHandle window) {
+    return window != nullptr && window->glRefused;
+}
+
 WindowHandle LatestPlatformWindow() {
     return Windows.windowCount > 0 ? &Windows.windows[Windows.windowCount - 1] : nullptr;
 }
@@ -246,7 +252,11 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
     if (SdlVideoIsWayland()) {
         flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     }
+    // An OpenGL window loads the driver and makes a context to learn its extensions, which
+    // the driver may refuse with an X error: the device stage then fails on the window.
+    BeginNotingXErrors();
     SDL_Window* sdl = SDL_CreateWindow(title, desc.x, desc.y, desc.width, desc.height, flags);
+    const bool glRefused = EndNotingXErrors(sdl);
     if (sdl == nullptr) {
         return nullptr;
     }
@@ -259,7 +269,7 @@ WindowHandle CreatePlatformWindow(const WindowDesc& desc) {
         StartPointerMotion(sdl);
     }
     PlatformWindow& window = Windows.windows[Windows.windowCount++];
-    window = PlatformWindow{sdl, windowClass->procedure, false};
+    window = PlatformWindow{sdl, windowClass->procedure, false, glRefused};
     if (!Windows.signalsInstalled) {
         InstallCloseSignals();
         Windows.signalsInstalled = true;

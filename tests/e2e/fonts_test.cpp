@@ -10,7 +10,14 @@
 #include "e2e/e2e_harness.h"
 
 namespace {
-TEST(FontsEndToEnd, FontFilesThatCannotDrawEndStartUpThroughBothBoxes) {
+// The server goes with the test, however the test ends.
+class FontsEndToEnd : public ::testing::Test {
+  protected:
+    void TearDown() override { StopXvfb(server); }
+    XvfbServer server;
+};
+
+TEST_F(FontsEndToEnd, FontFilesThatCannotDrawEndStartUpThroughBothBoxes) {
     const std::string face = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
     const struct {
         const char* what;
@@ -21,7 +28,6 @@ TEST(FontsEndToEnd, FontFilesThatCannotDrawEndStartUpThroughBothBoxes) {
         {"the first 40 KB of a face", "head -c 40960 '" + face + "' > LiberationSans-Regular.ttf",
          "0x80004005"},
     };
-    XvfbServer server;
     ASSERT_TRUE(StartXvfb(server));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,6 +56,5 @@ TEST(FontsEndToEnd, FontFilesThatCannotDrawEndStartUpThroughBothBoxes) {
         EXPECT_NE(log.find("Loading fonts... ERROR: "), std::string::npos) << log;
         EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << log;
     }
-    StopXvfb(server);
 }
 } // namespace

@@ -194,7 +194,9 @@ TEST_F(GraphicsEndToEnd, WithoutADisplayBothBoxesGoToStandardErrorAndTheExitCode
 
 // A stage that cannot start shows its detailed box, then its own stage's box (each closed in
 // turn), and the program ends with exit code 0 before its loop: the device without OpenGL 4.5,
-// the fonts when font configuration knows no font at all.
+// the device when the driver refuses every context (zink finds no Vulkan device under Xvfb, and
+// the server answers GLX's CreateContext with BadValue: never an X error's exit), the fonts
+// when font configuration knows no font at all.
 TEST_F(GraphicsEndToEnd, AStageThatCannotStartShowsItsBoxThenItsOwnStageBox) {
     ASSERT_TRUE(StartXvfb(server));
     const std::string fontless = MakeWorkDir("", false) + "/fonts.conf";
@@ -204,17 +206,32 @@ TEST_F(GraphicsEndToEnd, AStageThatCannotStartShowsItsBoxThenItsOwnStageBox) {
     }
     const struct {
         const char* what;
-        std::string environment;
+        std::vector<std::string> environment;
         const char* errorLines; // the stage's line on the console, and the entry's
         const char* detailed;
         const char* stage;
     } cases[] = {
-        {"without OpenGL 4.5", "MESA_GL_VERSION_OVERRIDE=3.3",
+        {"without OpenGL 4.5",
+         {"MESA_GL_VERSION_OVERRIDE=3.3"},
          "Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n",
          "Unable to create swapchain.\nError code: The requested functionality is not supported "
          "by the device or the driver. (0x887A0004)",
          "DirectX11 initialization failed! Program will now terminate."},
-        {"no font to be found", "FONTCONFIG_FILE=" + fontless,
+        {"a driver that refuses every context",
+#ifdef VELMORA_SANITIZED
+         // Mesa's loader leaks what it allocated for the driver that it failed to load, in code
+         // that is unloaded by the time the leaks are looked for.
+         {"MESA_LOADER_DRIVER_OVERRIDE=zink",
+          "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"},
+#else
+         {"MESA_LOADER_DRIVER_OVERRIDE=zink"},
+#endif
+         "Initializing D3D11... ERROR: -2005270524\nERROR: -2005270524\n",
+         "Unable to create swapchain.\nError code: The requested functionality is not supported "
+         "by the device or the driver. (0x887A0004)",
+         "DirectX11 initialization failed! Program will now terminate."},
+        {"no font to be found",
+         {"FONTCONFIG_FILE=" + fontless},
          "Loading fonts... ERROR: -2005270526\nERROR: -2005270526\n",
          "Unable to create font wrapper.\nError code: The object was not found. (0x887A0002)",
          "Fonts initialization failed! Program will now terminate."},
@@ -222,7 +239,7 @@ TEST_F(GraphicsEndToEnd, AStageThatCannotStartShowsItsBoxThenItsOwnStageBox) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         process = VelmoraProcess{};
-        process.environment = {c.environment};
+        process.environment = c.environment;
         ASSERT_TRUE(StartVelmora(process, &server, MakeWorkDir("[game]\nDebug=1\n")));
         ASSERT_EQ(ConfirmMessageBoxes(process, server.display, 2, 30000), 2u)
             << "boxes that appeared";

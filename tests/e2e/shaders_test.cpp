@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/slow_shader.h"
 
 namespace {
 // A missing file, and a missing folder: the path-not-found that Windows gives for it.
@@ -61,6 +63,8 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
     const std::string exponential = "#define A(x) x x x x\n#define B(x) A(A(A(A(x))))\n"
                                     "#define C(x) B(B(B(B(x))))\n#define D(x) C(C(C(C(x))))\n"
                                     "float4 main() : SV_Target { return D(D(D(1))); }\n";
+    const std::string slow = MakeWorkDir("", false) + "/slow.hlsl";
+    std::ofstream(slow) << SlowShaderSource(12000);
     const struct {
         const char* what;
         std::string command; // run in the work folder's Shaders to make main.hlsl
@@ -73,6 +77,9 @@ TEST(ShadersEndToEnd, HostileShaderFilesEndStartUpThroughBothBoxes) {
         {"5000 nested parentheses", "cat > main.hlsl <<'EOF'\n" + nested + "EOF", "0x80004005"},
         {"a macro that expands without end", "cat > main.hlsl <<'EOF'\n" + exponential + "EOF",
          "0x80004005"},
+        // Valid, but the driver's compiler recurses deeper than the main thread's stack goes
+        // and takes longer than a compilation may.
+        {"12,000 plain statements", "cp '" + slow + "' main.hlsl", "0x80004005"},
 #ifndef VELMORA_SANITIZED
         // Found by the shader fuzz target: it crashes the compiler library, which then runs
         // in a process of its own (not in the sanitizer build, which compiles in the process).
