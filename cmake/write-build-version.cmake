@@ -1,7 +1,10 @@
 # Writes the build's version header: the release number from the project, and the commit from
 # git at build time ("unknown" where there is no git or no checkout). Run at every build; the
 # header is rewritten only when its text changes, so an unchanged version rebuilds nothing.
-#   cmake -DSOURCE_DIR=... -DRELEASE=1.2.3 -DOUTPUT=.../build_version.h -DTEXT_OUTPUT=... -P this
+#   cmake -DSOURCE_DIR=... -DRELEASE=1.2.3 -DOUTPUT=.../build_version.h -DTEXT_OUTPUT=...
+#         [-DRC_OUTPUT=.../build_version_rc.h] -P this
+# RC_OUTPUT is the same version as macros for the Windows resource compiler, which reads only
+# the preprocessor's language.
 set(commit "unknown")
 find_program(git_program git)
 if(git_program)
@@ -41,5 +44,25 @@ if(TEXT_OUTPUT)
   endif()
   if(NOT old_text STREQUAL "${version}\n")
     file(WRITE ${TEXT_OUTPUT} "${version}\n")
+  endif()
+endif()
+if(RC_OUTPUT)
+  # FILEVERSION takes four numbers: the release's, then 0.
+  string(REPLACE "." ";" numbers "${RELEASE}")
+  list(APPEND numbers 0 0 0 0)
+  list(SUBLIST numbers 0 4 numbers)
+  list(JOIN numbers "," numbers)
+  set(rc_text "// Written by cmake/write-build-version.cmake at build time.
+#define VELMORA_VERSION_NUMBERS ${numbers}
+#define VELMORA_RELEASE_TEXT \"${RELEASE}\"
+#define VELMORA_VERSION_TEXT \"${version}\"
+")
+  if(EXISTS ${RC_OUTPUT})
+    file(READ ${RC_OUTPUT} old_rc)
+  else()
+    set(old_rc "")
+  endif()
+  if(NOT old_rc STREQUAL rc_text)
+    file(WRITE ${RC_OUTPUT} "${rc_text}")
   endif()
 endif()
