@@ -309,6 +309,10 @@ bool JournalReplaying() {
     return Journal.replaying;
 }
 
+bool JournalRecording() {
+    return Journal.recording;
+}
+
 uint64_t JournalReplayFrames() {
     return Journal.replaying ? Journal.contents.frames : 0;
 }
