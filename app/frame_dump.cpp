@@ -35,6 +35,8 @@ struct FrameDumpRecord {
     uint64_t listedLast[MaxListedFrames] = {};
     size_t listedCount = 0;
     bool last = false;
+    bool lastAtClose = false; // a recording: "last" is the frame in pixels when the dump closes
+    uint64_t frame = 0;       // the frame in pixels
     bool failed = false;
 };
 
@@ -122,9 +124,9 @@ void OpenFrameDump() {
     if (folder == nullptr || folder[0] == '\0') {
         return;
     }
-    if (!JournalReplaying()) {
-        std::fprintf(stderr, "Velmora: VELMORA_DUMP works with VELMORA_REPLAY only; no frames "
-                             "are dumped.\n");
+    if (!JournalReplaying() && !JournalRecording()) {
+        std::fprintf(stderr, "Velmora: VELMORA_DUMP works with VELMORA_REPLAY or VELMORA_RECORD "
+                             "only; no frames are dumped.\n");
         return;
     }
     Dump.folder = folder;
@@ -142,6 +144,7 @@ void OpenFrameDump() {
     Dump.width = static_cast<uint32_t>(Settings.WindowWidth);
     Dump.height = static_cast<uint32_t>(Settings.WindowHeight);
     Dump.pixels.resize(static_cast<size_t>(Dump.width) * Dump.height * 4);
+    Dump.lastAtClose = !JournalReplaying();
     Dump.active = true;
 }
 
@@ -155,6 +158,7 @@ void DumpFrame() {
         Fail("the back buffer could not be read");
         return;
     }
+    Dump.frame = frame;
     const Float3 player = BodyPosition(PlayerBodyIndex);
     // Every tracked button's state, one digit each: keyboard, mouse, then the four controllers.
     char buttons[KeyboardKeys.size() + MouseButtons.size() +
@@ -196,6 +200,9 @@ void DumpFrame() {
 }
 
 void CloseFrameDump() {
+    if (Dump.active && Dump.last && Dump.lastAtClose && Dump.frame > 0 && !Listed(Dump.frame)) {
+        SavePicture(Dump.frame);
+    }
     if (Dump.lines != nullptr) {
         if (std::fclose(Dump.lines) != 0 && !Dump.failed) {
             std::fprintf(stderr, "Velmora: frames.txt could not be written whole.\n");

@@ -36,13 +36,18 @@ std::vector<uint8_t> ReadConfigText() {
     return text;
 }
 
-void ReportJournalProblem(const char* path, const std::wstring& problem) {
+// builds: a sentence naming the recording build and this one, for a journal that does not fit.
+void ReportJournalProblem(const char* path, const std::wstring& problem,
+                          const std::wstring& builds = L"") {
     // The path as it was given; bytes beyond ASCII are shown as '?'.
     std::wstring text = L"The journal \"";
     for (const char* c = path; *c != '\0'; ++c) {
         text += static_cast<unsigned char>(*c) < 0x80 ? static_cast<wchar_t>(*c) : L'?';
     }
     text += L"\" cannot be replayed: " + problem + L".";
+    if (!builds.empty()) {
+        text += L" " + builds;
+    }
     ShowMessageBox(MainWindow, text.c_str(), L"Error");
 }
 
@@ -111,10 +116,11 @@ const wchar_t* KindName(JournalEventKind kind) {
 void Diverge(JournalEventKind wanted, JournalEventKind found) {
     Journal.ended = true;
     Journal.quitCode = ReplayRefusedExitCode;
-    ReportJournalProblem(Journal.replayPath, L"it does not fit this program: in frame " +
-                                                 std::to_wstring(Journal.frame) +
-                                                 L" the program reads " + KindName(wanted) +
-                                                 L" where the journal holds " + KindName(found));
+    ReportJournalProblem(Journal.replayPath,
+                         L"it does not fit this program: in frame " +
+                             std::to_wstring(Journal.frame) + L" the program reads " +
+                             KindName(wanted) + L" where the journal holds " + KindName(found),
+                         JournalBuildsText(Journal.contents));
 }
 
 } // namespace
@@ -173,11 +179,15 @@ bool WindowSizeFits(std::wstring* problem) {
 int OpenReplay(const char* path, FileIdentity* identity) {
     Journal.replayPath = path;
     JournalProblem problem = ReadJournalFile(path, Journal.bytes, identity);
-    if (problem == JournalProblem::NoProblem) {
-        problem = ParseJournal(Journal.bytes.data(), Journal.bytes.size(), &Journal.contents);
-    }
     if (problem != JournalProblem::NoProblem) {
         ReportJournalProblem(path, JournalProblemText(problem));
+        return ReplayRefusedExitCode;
+    }
+    // A file that was read but is refused says which build made it and which reads it.
+    problem = ParseJournal(Journal.bytes.data(), Journal.bytes.size(), &Journal.contents);
+    if (problem != JournalProblem::NoProblem) {
+        ReportJournalProblem(path, JournalProblemText(problem),
+                             JournalBuildsText(Journal.contents));
         return ReplayRefusedExitCode;
     }
     if (!WriteTemporaryFile(Journal.contents.config, Journal.contents.configLength,
@@ -207,17 +217,21 @@ int OpenJournal() {
         }
     }
     if (record != nullptr && record[0] != '\0') {
-        // A replay that is recorded again keeps the config text it ran with.
+        // A replay that is recorded again keeps the config text it ran with, and the header's
+        // format version and build names: it is a copy of the journal it replays.
         std::vector<uint8_t> config;
+        JournalOrigin origin;
         if (Journal.replaying) {
             config.assign(Journal.contents.config,
                           Journal.contents.config + Journal.contents.configLength);
+            origin = JournalOrigin{Journal.contents.version, Journal.contents.buildVersion,
+                                   Journal.contents.buildPlatform};
         } else {
             config = ReadConfigText();
         }
         const JournalWriterStart start =
             StartJournalWriter(record, config.data(), static_cast<uint32_t>(config.size()),
-                               Journal.replaying ? &replayed : nullptr);
+                               Journal.replaying ? &replayed : nullptr, origin);
         if (start == JournalWriterStart::WouldReplace) {
             ReportJournalProblem(replay, L"VELMORA_RECORD names the same file, and recording "
                                          L"would replace it");
@@ -293,6 +307,10 @@ void CloseJournal() {
 
 bool JournalReplaying() {
     return Journal.replaying;
+}
+
+bool JournalRecording() {
+    return Journal.recording;
 }
 
 uint64_t JournalReplayFrames() {

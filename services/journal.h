@@ -42,6 +42,8 @@ int JournalExitCode(int programExitCode);
 void CloseJournal();
 
 bool JournalReplaying();
+// A recording is under way (also the recording of a replay).
+bool JournalRecording();
 // The loop frame under way: 1 in the first frame, 0 during start-up.
 uint64_t JournalFrameNumber();
 // The loop frames of the replayed journal; 0 without a replay.

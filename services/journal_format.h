@@ -1,15 +1,22 @@
 #pragma once
-// The journal's file format: a header (magic, version, window size, the config.ini text),
-// then events, each a kind byte and a body of LEB128 varints. Signed values and differences
-// are zigzag-coded, so the small steps between readings take a byte or two. docs/journal.md
-// describes the format for readers of the file.
+// The journal's file format: a header (magic, version, window size, the names of the build
+// that wrote it, the config.ini text), then events, each a kind byte and a body of LEB128 varints.
+// Signed values and differences are zigzag-coded, so the small steps between readings take a byte
+// or two. docs/journal.md describes the format for readers of the file.
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr uint8_t JournalMagic[4] = {'V', 'J', 'N', 'L'};
-inline constexpr uint16_t JournalVersion = 1;
-// magic, version, flags (u16), window width and height (u32), config length (u32)
+// The format version the writer writes; a replay reads this one and every one down to
+// JournalFirstVersion.
+inline constexpr uint16_t JournalVersion = 2;
+inline constexpr uint16_t JournalFirstVersion = 1;
+// magic, version, flags (u16), window width and height (u32), config length (u32): the part of
+// the header every format version has.
 inline constexpr size_t JournalHeaderSize = 4 + 2 + 2 + 4 + 4 + 4;
+// From version 2 on, the build's version and its platform follow, each a length byte (1 to
+// this) and that many bytes of printable ASCII; then the config text.
+inline constexpr size_t JournalNameCapacity = 63;
 // The config text kept: what the profile reader reads of config.ini.
 inline constexpr uint32_t JournalConfigCapacity = 1u << 20;
 // The largest journal: a recording stops before its file would pass this (hours of busy frames
@@ -32,6 +39,11 @@ enum JournalEventKind : uint8_t {
     JournalQuit = 12,        // zigzag exit code: the quit message was taken
     JournalEnd = 13,         // frame count; the last event of a complete journal
 };
+
+// What this build writes in a header: its version ("0.5.0+<commit>") and its platform
+// ("linux-x64", "windows-x64").
+const char* JournalBuildVersion();
+const char* JournalBuildPlatform();
 
 // The largest encoded event: an input report of the largest size.
 inline constexpr size_t JournalMaxEventSize = 64;

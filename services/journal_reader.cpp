@@ -5,6 +5,33 @@
 #include "services/journal_events.h"
 #include "services/journal_format.h"
 
+namespace {
+enum class NameRead : uint8_t { Read, Cut, Bad };
+
+// A length byte and that many bytes of printable ASCII, into name (JournalNameCapacity + 1).
+NameRead ReadName(JournalDecoder& in, char* name) {
+    uint8_t length = 0;
+    if (!in.Byte(&length)) {
+        return NameRead::Cut;
+    }
+    if (length == 0 || length > JournalNameCapacity) {
+        return NameRead::Bad;
+    }
+    for (uint8_t i = 0; i < length; ++i) {
+        uint8_t byte = 0;
+        if (!in.Byte(&byte)) {
+            return NameRead::Cut;
+        }
+        if (byte < 0x21 || byte > 0x7E) {
+            return NameRead::Bad;
+        }
+        name[i] = static_cast<char>(byte);
+    }
+    name[length] = '\0';
+    return NameRead::Read;
+}
+} // namespace
+
 JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* contents) {
     *contents = JournalContents{};
     JournalDecoder in{data, size, 0};
@@ -19,18 +46,37 @@ JournalProblem ParseJournal(const uint8_t* data, size_t size, JournalContents* c
     }
     uint16_t version = 0;
     uint16_t flags = 0;
-    if (!in.U16(&version) || !in.U16(&flags) || !in.U32(&contents->windowWidth) ||
-        !in.U32(&contents->windowHeight) || !in.U32(&contents->configLength)) {
+    const bool fixed = in.U16(&version) && in.U16(&flags) && in.U32(&contents->windowWidth) &&
+                       in.U32(&contents->windowHeight) && in.U32(&contents->configLength);
+    contents->version = version;
+    const bool readable = version >= JournalFirstVersion && version <= JournalVersion;
+    if (!fixed) {
         contents->problemOffset = in.offset;
-        return version != 0 && version != JournalVersion ? JournalProblem::BadVersion
-                                                         : JournalProblem::Truncated;
+        return version != 0 && !readable ? JournalProblem::BadVersion : JournalProblem::Truncated;
     }
-    if (version != JournalVersion) {
+    // Version 2 and every later one name their build here, so that even a journal this
+    // program cannot read says which build wrote it.
+    NameRead named = NameRead::Read;
+    if (version >= 2) {
+        named = ReadName(in, contents->buildVersion);
+        if (named == NameRead::Read) {
+            named = ReadName(in, contents->buildPlatform);
+        }
+        if (named != NameRead::Read) {
+            contents->buildVersion[0] = '\0';
+            contents->buildPlatform[0] = '\0';
+        }
+    }
+    if (!readable) {
         return JournalProblem::BadVersion;
     }
     if (flags != 0) {
         contents->problemOffset = 6;
         return JournalProblem::BadFlags;
+    }
+    if (named != NameRead::Read) {
+        contents->problemOffset = in.offset;
+        return named == NameRead::Cut ? JournalProblem::Truncated : JournalProblem::BadBuildName;
     }
     if (contents->configLength > JournalConfigCapacity ||
         contents->configLength > size - in.offset) {
@@ -131,6 +177,8 @@ const wchar_t* JournalProblemText(JournalProblem problem) {
         return L"it was written in another journal format version";
     case JournalProblem::BadFlags:
         return L"its header holds flags this program does not know";
+    case JournalProblem::BadBuildName:
+        return L"its header names its build with bytes that are no name";
     case JournalProblem::Truncated:
         return L"it ends before its first whole frame (the file is cut short)";
     case JournalProblem::BadConfig:
@@ -143,4 +191,19 @@ const wchar_t* JournalProblemText(JournalProblem problem) {
         return L"it holds data after its end";
     }
     return L"it cannot be read";
+}
+
+std::wstring JournalBuildsText(const JournalContents& contents) {
+    const auto wide = [](const char* text) { return std::wstring(text, text + std::strlen(text)); };
+    std::wstring text;
+    if (contents.buildVersion[0] != '\0') {
+        text = L"It was recorded by Velmora " + wide(contents.buildVersion) + L" on " +
+               wide(contents.buildPlatform) + L"; this";
+    } else if (contents.version == 1) {
+        text = L"It was recorded by a build that does not name itself (journal format 1); this";
+    } else {
+        text = L"This";
+    }
+    return text + L" is Velmora " + wide(JournalBuildVersion()) + L" on " +
+           wide(JournalBuildPlatform()) + L".";
 }

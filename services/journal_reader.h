@@ -3,9 +3,11 @@
 // event, the frame count), so that a replay starts only on a journal it can finish.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/file_access.h"
+#include "services/journal_format.h"
 
 enum class JournalProblem : uint8_t {
     NoProblem,
@@ -16,6 +18,7 @@ enum class JournalProblem : uint8_t {
     BadMagic,      // not a journal
     BadVersion,    // a journal of another format version
     BadFlags,      // header flags this format does not have
+    BadBuildName,  // the build's version or platform in the header is not a name
     Truncated,     // ends inside the header or before its first whole frame
     BadConfig,     // the config text claims more than the file holds
     BadEvent,      // an event of an unknown kind or with a body that does not decode
@@ -29,6 +32,11 @@ enum class JournalProblem : uint8_t {
 // is taken with the frames it holds whole: those followed by the next frame's event. Its events
 // then run to the frame event of the first frame it does not hold whole, excluded.
 struct JournalContents {
+    uint16_t version = 0; // the format version
+    // The recording build's version and platform, from a header of version 2 on (also one of
+    // a later version, which keeps them where version 2 has them); empty otherwise.
+    char buildVersion[JournalNameCapacity + 1] = {};
+    char buildPlatform[JournalNameCapacity + 1] = {};
     uint32_t windowWidth = 0;
     uint32_t windowHeight = 0;
     const uint8_t* config = nullptr;
@@ -49,3 +57,7 @@ JournalProblem ReadJournalFile(const char* path, std::vector<uint8_t>& bytes,
                                FileIdentity* identity = nullptr);
 // A sentence for a problem, for the user.
 const wchar_t* JournalProblemText(JournalProblem problem);
+// A sentence naming the build that recorded a journal, as far as its header names it, and this
+// build: "It was recorded by Velmora 0.5.0+0123456789ab on linux-x64; this is Velmora ... on
+// windows-x64."
+std::wstring JournalBuildsText(const JournalContents& contents);

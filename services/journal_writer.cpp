@@ -183,7 +183,8 @@ JournalWriterRecord::~JournalWriterRecord() {
 } // namespace
 
 JournalWriterStart StartJournalWriter(const char* path, const uint8_t* config,
-                                      uint32_t configLength, const FileIdentity* keep) {
+                                      uint32_t configLength, const FileIdentity* keep,
+                                      const JournalOrigin& origin) {
     Writer.path = path;
     Writer.head = 0;
     Writer.frames = 0;
@@ -213,28 +214,39 @@ JournalWriterStart StartJournalWriter(const char* path, const uint8_t* config,
     }
     Writer.ring.resize(RingCapacity);
     Writer.ringBytes = Writer.ring.data();
-    // The header and config text are written at once; the window size is filled in later.
-    uint8_t header[JournalHeaderSize];
+    // The header, the build's names and the config text are written at once; the window size
+    // is filled in later.
+    uint8_t header[JournalHeaderSize + 2 * (1 + JournalNameCapacity)];
     JournalEncoder out{header, 0, sizeof header};
     for (uint8_t byte : JournalMagic) {
         out.Byte(byte);
     }
-    out.U16(JournalVersion);
+    out.U16(origin.version);
     out.U16(0);
     out.U32(0);
     out.U32(0);
     out.U32(configLength);
+    for (const char* name : {origin.buildVersion, origin.buildPlatform}) {
+        if (origin.version < 2) {
+            break;
+        }
+        const size_t length = std::min(std::strlen(name), JournalNameCapacity);
+        out.Byte(static_cast<uint8_t>(length));
+        for (size_t i = 0; i < length; ++i) {
+            out.Byte(static_cast<uint8_t>(name[i]));
+        }
+    }
     if (!TruncateFile(Writer.file, 0) ||
-        WriteFileAt(Writer.file, 0, header, sizeof header) != FileProblem::NoProblem ||
+        WriteFileAt(Writer.file, 0, header, out.size) != FileProblem::NoProblem ||
         (configLength > 0 &&
-         WriteFileAt(Writer.file, sizeof header, config, configLength) != FileProblem::NoProblem)) {
+         WriteFileAt(Writer.file, out.size, config, configLength) != FileProblem::NoProblem)) {
         CloseFile(Writer.file);
         Writer.file = NoFile;
         std::fprintf(stderr, "Velmora: the journal %s cannot be written; nothing is recorded.\n",
                      path);
         return JournalWriterStart::Failed;
     }
-    Writer.eventsStart = sizeof header + configLength;
+    Writer.eventsStart = out.size + configLength;
     Writer.recording = true;
     Writer.worker = std::thread(WorkerLoop);
     Writer.faultFile.store(Writer.file);

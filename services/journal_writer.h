@@ -17,6 +17,16 @@
 
 #include "platform/file_access.h"
 #include "services/journal_events.h"
+#include "services/journal_format.h"
+
+// What a header says about where a journal comes from: its format version and the names of
+// the build that recorded it (none in version 1). A recording of a replay keeps those of the
+// journal it replays, so that it is a copy of it.
+struct JournalOrigin {
+    uint16_t version = JournalVersion;
+    const char* buildVersion = JournalBuildVersion();
+    const char* buildPlatform = JournalBuildPlatform();
+};
 
 enum class JournalWriterStart : uint8_t {
     Started,
@@ -27,7 +37,8 @@ enum class JournalWriterStart : uint8_t {
 // Creates the file and writes the header's start. A file that exists and is `keep` (the
 // journal being replayed, by whatever name) is left as it was.
 JournalWriterStart StartJournalWriter(const char* path, const uint8_t* config,
-                                      uint32_t configLength, const FileIdentity* keep = nullptr);
+                                      uint32_t configLength, const FileIdentity* keep = nullptr,
+                                      const JournalOrigin& origin = JournalOrigin{});
 // Fills in the window's size in the header.
 void SetJournalWindowSize(int32_t width, int32_t height);
 // Starts the next loop frame; the frames before it go to the worker.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "services/journal_events.h"
 #include "services/journal_reader.h"
@@ -72,6 +73,12 @@ std::vector<uint8_t> EditedJournal(const std::vector<uint8_t>& journal, const st
     AppendU32(out, width);
     AppendU32(out, height);
     AppendU32(out, static_cast<uint32_t>(config.size()));
+    if (contents.version >= 2) {
+        for (const std::string name : {contents.buildVersion, contents.buildPlatform}) {
+            out.push_back(static_cast<uint8_t>(name.size()));
+            out.insert(out.end(), name.begin(), name.end());
+        }
+    }
     out.insert(out.end(), config.begin(), config.end());
 
     std::vector<uint8_t> buffer(JournalMaxEventSize);

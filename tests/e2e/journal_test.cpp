@@ -195,11 +195,46 @@ TEST_F(JournalEndToEnd, ARecordedSessionReplaysToTheSameFramesEveryTime) {
     EXPECT_NE(frames.back().hash, frames.front().hash);
 }
 
+// A recorded run with the frame dump running writes the frames.txt its replay writes, line for
+// line (every field: the picture's hash, the bodies, the buttons, the CPU sample), and saves
+// the same pictures, its last frame as it ends. The session has everything a frame's values
+// feed: motion while the program starts, keys held and released, the camera turned with the
+// button held, a jump, a pause.
+TEST_F(JournalEndToEnd, ARecordedRunDumpsTheFramesItsReplayDumps) {
+    Display* display = server.display;
+    const auto script = [display](VelmoraProcess& recording, Window) {
+        const auto key = [&](const char* keysym, bool press, size_t lines) {
+            SendKey(display, keysym, press);
+            ASSERT_TRUE(WaitStatusLines(recording, lines)) << "the program stopped";
+        };
+        key("Shift_L", true, 0);
+        key("w", true, 4);
+        key("a", true, 2);
+        key("w", false, 0);
+        key("a", false, 0);
+        key("Shift_L", false, 2);
+        key("space", true, 1);
+        key("space", false, 2);
+        PressPointerButton(display, 1, true);
+        for (int step = 0; step < 6; ++step) {
+            MovePointerBy(display, 20, -6);
+            ASSERT_TRUE(WaitStatusLines(recording, 1)) << "the program stopped";
+        }
+        PressPointerButton(display, 1, false);
+        key("Escape", true, 1);
+        key("Escape", false, 3);
+    };
+    std::string problem;
+    EXPECT_TRUE(RecordedRunDumpsItsReplay(server, Config, MakeWorkDir("", false), script, "30 last",
+                                          &problem))
+        << problem;
+}
+
 // What the recorded run showed, its replay shows: the same console (the status lines' mouse
 // totals, written every 50 ms of frame time) and, once the session has paused, the same
 // picture outside the performance overlay, whose figures change from frame to frame; the
-// replay's last frame is that paused picture. (A live run writes no frame dump, so this is
-// what the recorded run can be compared by.)
+// replay's last frame is that paused picture. (What the window showed, not what the frame
+// dump of the recorded run says it drew.)
 TEST_F(JournalEndToEnd, AReplayShowsWhatTheRecordedRunShowed) {
     constexpr int Width = 640;
     constexpr int Height = 480;

@@ -178,6 +178,66 @@ bool ReplayJournal(const XvfbServer& server, const std::string& journal, const s
     return true;
 }
 
+bool RecordedRunDumpsItsReplay(const XvfbServer& server, const std::string& config,
+                               const std::string& folder,
+                               const std::function<void(VelmoraProcess&, Window)>& script,
+                               const std::string& frameList, std::string* problem) {
+    const std::string journal = folder + "/session.vjl";
+    const std::string recorded = folder + "/recorded";
+    const std::string replayed = folder + "/replayed";
+    setenv("VELMORA_DUMP", recorded.c_str(), 1);
+    setenv("VELMORA_DUMP_FRAMES", frameList.c_str(), 1);
+    const bool made = RecordSession(server, config, journal, script, problem);
+    unsetenv("VELMORA_DUMP");
+    unsetenv("VELMORA_DUMP_FRAMES");
+    if (!made || !ReplayJournal(server, journal, replayed, frameList, problem)) {
+        return false;
+    }
+    std::istringstream recordedLines(ReadFile(recorded + "/frames.txt"));
+    std::istringstream replayedLines(ReadFile(replayed + "/frames.txt"));
+    std::string a;
+    std::string b;
+    size_t lines = 0;
+    for (;;) {
+        const bool more = static_cast<bool>(std::getline(recordedLines, a));
+        const bool moreReplayed = static_cast<bool>(std::getline(replayedLines, b));
+        if (!more && !moreReplayed) {
+            break;
+        }
+        ++lines;
+        if (more != moreReplayed || a != b) {
+            return Fail(problem, "line " + std::to_string(lines) + " of frames.txt: recorded \"" +
+                                     (more ? a : "(none)") + "\", replayed \"" +
+                                     (moreReplayed ? b : "(none)") + "\"");
+        }
+    }
+    if (lines == 0) {
+        return Fail(problem, "the recorded run dumped no frames");
+    }
+    // The pictures the recorded run saved, the last one as it ended, are the replay's.
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(recorded)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".png")) {
+            ++pictures;
+            if (ReadFile(entry.path().string()) != ReadFile(replayed + "/" + name)) {
+                return Fail(problem, name + " differs from the replay's");
+            }
+        }
+    }
+    if (frameList.find("last") != std::string::npos &&
+        !std::filesystem::exists(DumpedPicturePath(recorded, lines))) {
+        return Fail(problem,
+                    "the recorded run did not save its last frame, " + std::to_string(lines));
+    }
+    if (pictures == 0 && !frameList.empty()) {
+        return Fail(problem, "the recorded run saved no pictures");
+    }
+    std::printf("the recorded run and its replay dumped the same %zu frames and %zu pictures\n",
+                lines, pictures);
+    return true;
+}
+
 std::string DumpedPicturePath(const std::string& folder, uint64_t frame) {
     return folder + "/frame-" + std::to_string(frame) + ".png";
 }

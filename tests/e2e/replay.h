@@ -56,6 +56,15 @@ bool RecordSession(const XvfbServer& server, const std::string& config, const st
 // exit code 0 having written frames.txt.
 bool ReplayJournal(const XvfbServer& server, const std::string& journal, const std::string& folder,
                    const std::string& frameList, std::string* problem);
+// Records a session (as RecordSession does) with the frame dump running, then replays its
+// journal with the dump, the frames listed in frameList saved by both; false (with the first
+// difference in *problem) unless the recorded run's frames.txt equals the replay's line for
+// line and each picture both saved is the same file. The dumps go to folder/recorded and
+// folder/replayed, the journal to folder/session.vjl.
+bool RecordedRunDumpsItsReplay(const XvfbServer& server, const std::string& config,
+                               const std::string& folder,
+                               const std::function<void(VelmoraProcess&, Window)>& script,
+                               const std::string& frameList, std::string* problem);
 // The picture of a frame that ReplayJournal saved in folder.
 std::string DumpedPicturePath(const std::string& folder, uint64_t frame);
 // The saved picture of a frame, read once into cache. A frame that was not saved is a test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -275,3 +276,96 @@ TEST_F(JournalReplay, AHeaderThatDoesNotFitItsConfigTextIsRefused) {
     }
 }
 } // namespace
+
+// A journal that does not fit (refused as it is read, or a replay that stops fitting) names the
+// build that recorded it and this build after its reason; one of another build that fits is
+// replayed as one of this build is.
+TEST_F(JournalReplay, AJournalThatDoesNotFitNamesTheBuildThatRecordedIt) {
+    const std::string here =
+        std::string("is Velmora ") + JournalBuildVersion() + " on " + JournalBuildPlatform() + ".";
+    const std::vector<uint8_t> other =
+        Reheaded(written.bytes, 2, HeaderNames("0.4.2+0123456789ab", "windows-x64"));
+    std::vector<uint8_t> damaged = Reheaded(written.bytes, 1, {});
+    damaged.insert(damaged.begin() + 20 + static_cast<long>(Config.size()), 0x7F);
+    std::vector<uint8_t> notAJournal = written.bytes;
+    std::memcpy(notAJournal.data(), "GIF8", 4);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint64_t strayFrame; // 0: the program reads what the journal holds
+        int code;            // the open's when it refuses, else JournalExitCode's
+        std::string problem; // the start of the reason; empty: replayed whole
+        std::string builds;  // the sentence after the reason
+    } cases[] = {
+        {"another build's journal that fits", other, 0, 0, "", ""},
+        {"another build's journal that stops fitting", other, 7, ReplayRefusedExitCode,
+         "it does not fit this program: in frame 7 ",
+         "It was recorded by Velmora 0.4.2+0123456789ab on windows-x64; this " + here},
+        {"this build's journal that stops fitting", written.bytes, 7, ReplayRefusedExitCode,
+         "it does not fit this program: in frame 7 ",
+         std::string("It was recorded by Velmora ") + JournalBuildVersion() + " on " +
+             JournalBuildPlatform() + "; this " + here},
+        {"a journal of format version 1 that stops fitting", Reheaded(written.bytes, 1, {}), 7,
+         ReplayRefusedExitCode, "it does not fit this program: in frame 7 ",
+         "It was recorded by a build that does not name itself (journal format 1); this " + here},
+        {"a journal of a later format version",
+         Reheaded(written.bytes, 3, HeaderNames("0.9.0+fedcba987654", "linux-arm64")), 0,
+         ReplayRefusedExitCode, "it was written in another journal format version.",
+         "It was recorded by Velmora 0.9.0+fedcba987654 on linux-arm64; this " + here},
+        {"a damaged journal of format version 1", damaged, 0, ReplayRefusedExitCode,
+         "it holds an event that is unknown or damaged.",
+         "It was recorded by a build that does not name itself (journal format 1); this " + here},
+        {"not a journal", notAJournal, 0, ReplayRefusedExitCode, "it is not a Velmora journal.",
+         "This " + here},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int opened = Open(c.bytes);
+        if (c.strayFrame == 0 && !c.problem.empty()) {
+            EXPECT_EQ(opened, c.code);
+        } else {
+            ASSERT_EQ(opened, 0) << ShownText();
+            const ReplayProgramRun run = RunReplayProgram(c.strayFrame, 0, 1000);
+            EXPECT_EQ(JournalExitCode(run.exitCode), c.code);
+        }
+        const std::string text = ShownText();
+        if (c.problem.empty()) {
+            EXPECT_EQ(text, "");
+        } else {
+            const std::string start = "The journal \"" + path + "\" cannot be replayed: ";
+            EXPECT_EQ(text.rfind(start + c.problem, 0), 0u) << text;
+            if (!c.builds.empty()) {
+                EXPECT_TRUE(text.ends_with(". " + c.builds)) << text;
+            }
+        }
+        CloseJournal();
+        Journal = JournalRecord{};
+        FakeMessageBox.shown.clear();
+    }
+}
+
+// A replay recorded again is a copy of the journal it replays, header and all: a journal of
+// format version 1 stays one, one of another build keeps that build's names.
+TEST_F(JournalReplay, ARecordedReplayCopiesTheHeaderOfItsJournal) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"this build's journal", written.bytes},
+        {"a journal of format version 1", Reheaded(written.bytes, 1, {})},
+        {"another build's journal",
+         Reheaded(written.bytes, 2, HeaderNames("0.4.2+0123456789ab.dirty", "windows-x64"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path again = folder / "again.vjl";
+        SetVariable("VELMORA_RECORD", again.string());
+        ASSERT_EQ(Open(c.bytes), 0) << ShownText();
+        JournalSettingsLoaded(640, 480);
+        EXPECT_EQ(JournalExitCode(RunReplayProgram(0, 0, 1000).exitCode), 0);
+        CloseJournal();
+        EXPECT_TRUE(ReadAll(again) == c.bytes) << "the copy differs from the replayed journal";
+        Journal = JournalRecord{};
+        SetVariable("VELMORA_RECORD", "");
+    }
+}

@@ -3,6 +3,7 @@
 // by the real writer through its worker thread, and the files' bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,35 @@ inline std::vector<JournalEvent> SampleEvents(uint32_t frames) {
     add(JournalClose);
     add(JournalQuit).values[0] = static_cast<uint64_t>(int64_t{-7});
     return events;
+}
+
+// A build's names as a header of version 2 holds them: a length byte, then the bytes.
+inline std::vector<uint8_t> HeaderNames(const std::string& version, const std::string& platform) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& name : {version, platform}) {
+        bytes.push_back(static_cast<uint8_t>(name.size()));
+        bytes.insert(bytes.end(), name.begin(), name.end());
+    }
+    return bytes;
+}
+
+// A journal's config text and events under another header: its magic, flags and window size
+// with the given format version, and `names` (the bytes after the config length) in place of
+// its own build names. Version 1 with no names is the journal as an earlier build wrote it.
+inline std::vector<uint8_t> Reheaded(const std::vector<uint8_t>& journal, uint16_t version,
+                                     const std::vector<uint8_t>& names) {
+    JournalContents contents;
+    EXPECT_EQ(ParseJournal(journal.data(), journal.size(), &contents), JournalProblem::NoProblem);
+    const uint8_t* end = journal.data() + journal.size();
+    std::vector<uint8_t> bytes(20 + names.size() + contents.configLength +
+                               static_cast<size_t>(end - contents.events));
+    auto at = std::copy(journal.data(), journal.data() + 20, bytes.begin());
+    at = std::copy(names.begin(), names.end(), at);
+    at = std::copy(contents.config, contents.config + contents.configLength, at);
+    std::copy(contents.events, end, at);
+    bytes[4] = static_cast<uint8_t>(version);
+    bytes[5] = static_cast<uint8_t>(version >> 8);
+    return bytes;
 }
 
 // A journal made by the real writer, through its worker thread, and its events.

@@ -42,6 +42,9 @@ TEST(JournalFile, WhatTheWriterWritesTheReaderReadsBack) {
     JournalContents contents;
     ASSERT_EQ(ParseJournal(written.bytes.data(), written.bytes.size(), &contents),
               JournalProblem::NoProblem);
+    EXPECT_EQ(contents.version, JournalVersion);
+    EXPECT_STREQ(contents.buildVersion, JournalBuildVersion());
+    EXPECT_STREQ(contents.buildPlatform, JournalBuildPlatform());
     EXPECT_EQ(contents.windowWidth, 640u);
     EXPECT_EQ(contents.windowHeight, 480u);
     EXPECT_EQ(contents.frames, Frames);
@@ -224,7 +227,7 @@ TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
         JournalProblem problem;
     } cases[] = {
         {"another file's magic", with(0, {'P', 'N', 'G', ' '}, 4), JournalProblem::BadMagic},
-        {"a later format version", with(4, {2, 0}, 2), JournalProblem::BadVersion},
+        {"a later format version", with(4, {3, 0}, 2), JournalProblem::BadVersion},
         {"version 0", with(4, {0, 0}, 2), JournalProblem::BadVersion},
         {"flags of 1", with(6, {1, 0}, 2), JournalProblem::BadFlags},
         {"flags of 0x8000", with(6, {0, 0x80}, 2), JournalProblem::BadFlags},
@@ -257,6 +260,80 @@ TEST(JournalFile, DamagedJournalsAreRefusedWithTheirProblem) {
     for (const auto& c : cases) {
         EXPECT_EQ(ParseJournal(c.bytes.data(), c.bytes.size(), &contents), c.problem) << c.what;
         EXPECT_STRNE(JournalProblemText(c.problem), L"") << c.what;
+    }
+}
+
+// The build's names in the header: those of any build come back as they were written, a journal
+// of format version 1 (no names) still reads to the same config and events, one of a later
+// version is refused but still says which build wrote it, and names that are no names (empty,
+// too long, bytes beyond printable ASCII, cut off) are refused.
+TEST(JournalFile, TheHeaderNamesTheBuildThatWroteIt) {
+    const std::filesystem::path folder = MakeTempFolder("velmora-journal-");
+    const std::string config = "[game]\nDebug=1\n";
+    const std::vector<uint8_t> good = WriteJournal(folder, 12, config).bytes;
+    std::filesystem::remove_all(folder);
+    JournalContents mine;
+    ASSERT_EQ(ParseJournal(good.data(), good.size(), &mine), JournalProblem::NoProblem);
+    ASSERT_TRUE(mine.ended);
+    const std::vector<uint8_t> events(mine.events, mine.events + mine.eventsSize);
+    const std::string longest(JournalNameCapacity, 'x');
+
+    const struct {
+        const char* what;
+        uint16_t version;
+        std::vector<uint8_t> names;
+        JournalProblem problem;
+        const char* buildVersion; // what the reader takes from the header
+        const char* buildPlatform;
+    } cases[] = {
+        {"another build on the other platform", 2,
+         HeaderNames("0.4.2+0123456789ab.dirty", "windows-x64"), JournalProblem::NoProblem,
+         "0.4.2+0123456789ab.dirty", "windows-x64"},
+        {"a build without git", 2, HeaderNames("0.5.0+unknown", "linux-x64"),
+         JournalProblem::NoProblem, "0.5.0+unknown", "linux-x64"},
+        {"names of the largest length", 2, HeaderNames(longest, longest), JournalProblem::NoProblem,
+         longest.c_str(), longest.c_str()},
+        {"format version 1, without names", 1, {}, JournalProblem::NoProblem, "", ""},
+        {"a later format version", 3, HeaderNames("0.9.0+fedcba987654", "linux-arm64"),
+         JournalProblem::BadVersion, "0.9.0+fedcba987654", "linux-arm64"},
+        {"a version of no bytes", 2, HeaderNames("", "linux-x64"), JournalProblem::BadBuildName, "",
+         ""},
+        {"a platform longer than a name", 2, HeaderNames("0.5.0+unknown", longest + "x"),
+         JournalProblem::BadBuildName, "", ""},
+        {"a space in the version", 2, HeaderNames("0.5.0 beta", "linux-x64"),
+         JournalProblem::BadBuildName, "", ""},
+        {"a byte beyond ASCII in the platform", 2, HeaderNames("0.5.0+unknown", "linux-x\xC3\xA4"),
+         JournalProblem::BadBuildName, "", ""},
+        {"a control byte in the version", 2, HeaderNames("0.5.0\x7F", "linux-x64"),
+         JournalProblem::BadBuildName, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = Reheaded(good, c.version, c.names);
+        JournalContents contents;
+        ASSERT_EQ(ParseJournal(bytes.data(), bytes.size(), &contents), c.problem);
+        EXPECT_EQ(contents.version, c.version);
+        EXPECT_STREQ(contents.buildVersion, c.buildVersion);
+        EXPECT_STREQ(contents.buildPlatform, c.buildPlatform);
+        if (c.problem != JournalProblem::NoProblem) {
+            continue;
+        }
+        // The same session under either header.
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(contents.config), contents.configLength),
+            config);
+        EXPECT_EQ(contents.frames, mine.frames);
+        EXPECT_TRUE(contents.ended);
+        EXPECT_TRUE(std::vector<uint8_t>(contents.events, contents.events + contents.eventsSize) ==
+                    events);
+    }
+    // Cut inside the names: a journal cut short, at every byte of them.
+    const std::vector<uint8_t> names = HeaderNames("0.4.0+0123456789ab", "linux-x64");
+    const std::vector<uint8_t> whole = Reheaded(good, 2, names);
+    for (size_t size = 20; size < 20 + names.size(); ++size) {
+        JournalContents contents;
+        EXPECT_EQ(ParseJournal(whole.data(), size, &contents), JournalProblem::Truncated)
+            << "cut to " << size << " bytes";
     }
 }
 

@@ -1,6 +1,7 @@
 // The same journal replayed by the Linux build and by the Windows build under Wine: the
 // same frames with the same button states, pause transitions and simulation, and the
-// Windows build, recording its replay, writes the journal it read byte for byte. Frames
+// Windows build, recording its replay, writes the journal it read byte for byte. A session
+// the Windows build records with its frame dump running dumps what its replay dumps. Frames
 // saved by both (running with keys and the mouse button held, paused under the dimming
 // sheet, the last) hold the same pixels outside the text, which FreeType and GDI draw.
 #include <gtest/gtest.h>
@@ -193,5 +194,35 @@ TEST_F(JournalParity, BothBuildsReplayTheTourToTheSameStates) {
                     static_cast<unsigned long long>(frame), outside, inText);
         EXPECT_LE(outside, SlopedEdgePixels) << first;
     }
+}
+// The Windows build's recorded run, the frame dump running, writes the frames.txt its replay
+// writes, line for line, and the same pictures.
+TEST_F(JournalParity, TheWindowsBuildsRecordedRunDumpsTheFramesItsReplayDumps) {
+    Display* display = server.display;
+    const auto script = [display](VelmoraProcess& recording, Window) {
+        const auto key = [&](const char* keysym, bool press, size_t lines) {
+            SendKey(display, keysym, press);
+            ASSERT_TRUE(WaitStatusLines(recording, lines)) << "the program stopped";
+        };
+        key("w", true, 4);
+        key("d", true, 2);
+        key("w", false, 0);
+        key("d", false, 2);
+        key("space", true, 1);
+        key("space", false, 2);
+        PressPointerButton(display, 1, true);
+        for (int step = 0; step < 6; ++step) {
+            MovePointerBy(display, -20, 6);
+            ASSERT_TRUE(WaitStatusLines(recording, 1)) << "the program stopped";
+        }
+        PressPointerButton(display, 1, false);
+        key("Escape", true, 1);
+        key("Escape", false, 3);
+    };
+    std::string problem;
+    EXPECT_TRUE(RecordedRunDumpsItsReplay(
+        server, "[display]\nWindowWidth=640\nWindowHeight=480\n[game]\nDebug=1\n",
+        MakeWorkDir("", false), script, "30 last", &problem))
+        << problem;
 }
 } // namespace
