@@ -15,7 +15,7 @@ namespace {
 void StartScene(double dt) {
     LoadPhysics();
     PlayerPosition = SmoothedPoint{};
-    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+    PlacePlayerAtStart();
     ActionBindings.kForward.state = Held;
     for (int frame = 0; frame < static_cast<int>(5.0 / dt); ++frame) {
         UpdatePlayerMovement(dt);

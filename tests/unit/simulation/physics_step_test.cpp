@@ -89,7 +89,7 @@ TEST_F(PhysicsStepTest, TheSteeringPointFollowsTheBodysHeightAtAnyFrameRate) {
         ReleasePhysics();
         ASSERT_EQ(LoadPhysics(), 0);
         PlayerPosition = SmoothedPoint{};
-        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+        PlacePlayerAtStart();
         for (int frame = 0; frame < static_cast<int>(2.0 / dt); ++frame) {
             RunFrame(dt);
             ASSERT_NEAR(PlayerPosition.current.y, BodyCentreY() - 1.0f, 1e-5f) << frame;

@@ -18,7 +18,7 @@ class SimulationTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(LoadPhysics(), 0);
         PlayerPosition = SmoothedPoint{};
-        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+        PlacePlayerAtStart();
         CameraEye = SmoothedPoint{};
         SetTarget(CameraEye, 0.0f, 0.0f, -1.0f, 1.0);
         CameraFocus = SmoothedPoint{};
