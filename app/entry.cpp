@@ -2,6 +2,7 @@
 
 #include "app/frame_dump.h"
 #include "app/frame_loop.h"
+#include "app/loop_entry.h"
 #include "app/main_window.h"
 #include "graphics/device.h"
 #include "graphics/draw_buffers.h"
@@ -19,7 +20,6 @@
 #include "services/settings.h"
 #include "simulation/camera.h"
 #include "simulation/physics_world.h"
-#include "simulation/player_movement.h"
 
 namespace {
 // Drains the message queue without waiting; false once the quit message has been taken, whose
@@ -111,14 +111,12 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
 
     ShowPlatformCursor(false);
     ClipPlatformCursor(&Settings.ClipRect);
-    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
     OpenFrameDump();
     // Start-up is over: what only it used goes back before the first frame.
     ReleasePhysicsCodePages();
     ReleaseStartupMemory();
     LogWrite(L"Entering main loop...\n");
-    FocusTracking = true;
-    GameState = Running;
+    SetLoopEntryValues();
 
     // The last message taken; the quit message's value becomes the exit code.
     WindowMessage message;

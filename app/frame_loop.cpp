@@ -9,18 +9,14 @@
 #include "services/debug_console.h"
 #include "services/frame_clock.h"
 #include "services/settings.h"
-#include "simulation/camera.h"
-#include "simulation/physics_step.h"
-#include "simulation/player_movement.h"
+#include "simulation/simulation_step.h"
 
 void RunFrame(void (*afterRender)()) {
     TickFrameClock();
     BeginFrame();
     const double dt = FrameClock.FrameDelta;
     if (GameState == Running) {
-        UpdatePlayerMovement(dt);
-        UpdateCamera(dt);
-        StepPhysics(dt);
+        StepSimulation(dt);
     }
     RenderFrame(dt);
     if (afterRender != nullptr) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "app/loop_entry.h"
 #include "app/main_window.h"
 #include "gpu/test_window.h"
 #include "graphics/device.h"
@@ -57,9 +58,7 @@ bool StartProgramInProcess() {
         return false;
     }
     StartCamera();
-    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
-    FocusTracking = true;
-    GameState = Running;
+    SetLoopEntryValues();
     return true;
 }
 

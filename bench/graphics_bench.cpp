@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/loop_entry.h"
 #include "app/main_window.h"
 #include "e2e/test_paths.h"
 #include "gpu/color_program.h"
@@ -82,9 +83,7 @@ bool EnsureScene() {
         SceneUp = EnsureGraphics() && chdir(SourceDirectory().c_str()) == 0 &&
                   LoadShaders() == StatusOk && LoadFonts() == StatusOk && LoadPhysics() == StatusOk;
         StartCamera();
-        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
-        FocusTracking = true;
-        GameState = Running;
+        SetLoopEntryValues();
     }
     return SceneUp;
 }

@@ -1,13 +1,13 @@
-// One running frame's three simulation steps on the scene, against a floor of the bare world
-// step, and the cost of building the world and its scene.
+// One running frame's simulation step on the scene, against a floor of the bare world step,
+// and the cost of building the world and its scene.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "input/input_state.h"
-#include "simulation/camera.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
 #include "simulation/player_movement.h"
+#include "simulation/simulation_step.h"
 
 namespace {
 
@@ -15,12 +15,10 @@ namespace {
 void StartScene(double dt) {
     LoadPhysics();
     PlayerPosition = SmoothedPoint{};
-    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+    PlacePlayerAtStart();
     ActionBindings.kForward.state = Held;
     for (int frame = 0; frame < static_cast<int>(5.0 / dt); ++frame) {
-        UpdatePlayerMovement(dt);
-        UpdateCamera(dt);
-        StepPhysics(dt);
+        StepSimulation(dt);
     }
 }
 
@@ -28,9 +26,7 @@ void SimulationFrame(benchmark::State& state) {
     const double dt = 1.0 / static_cast<double>(state.range(0));
     StartScene(dt);
     for (auto _ : state) {
-        UpdatePlayerMovement(dt);
-        UpdateCamera(dt);
-        StepPhysics(dt);
+        StepSimulation(dt);
         benchmark::DoNotOptimize(SceneMatrices.view);
     }
     ReleasePhysics();

@@ -11,16 +11,12 @@
 #include "graphics/mouse_panel.h"
 #include "graphics/performance_overlay.h"
 #include "graphics/shader_programs.h"
-#include "services/app_state.h"
 #include "services/mouse_motion.h"
 #include "services/settings.h"
+#include "simulation/marker.h"
 #include "simulation/physics_world.h"
 
-float MarkerAngle = 0.0f;
-
 namespace {
-constexpr double QuarterTurn = 1.5707963267948966; // radians a second
-constexpr double FullTurn = 6.283185307179586;
 constexpr Float4 White{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Float4 Black{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr Float4 MarkerColor{2.0f, 1.0f, 1.0f, 1.0f};
@@ -41,14 +37,11 @@ void SceneBox(float hx, float hy, float hz, Float4 vertexColor) {
             DrawBuffers.constantBuffer, vertexColor, White);
 }
 
-void DrawScene(double delta) {
-    MarkerAngle = NextMarkerAngle(MarkerAngle, delta, GameState == Running);
-    // The marker turns about the vertical axis, 0.5 above the origin.
-    SceneMatrices.objectWorld =
-        MatrixMultiply(MatrixTranslation(0.0f, 0.5f, 0.0f), MatrixRotationY(MarkerAngle));
+void DrawScene() {
+    // The marker where the simulation step turned it and placed its body.
+    SceneMatrices.objectWorld = MarkerWorldMatrix();
     const size_t count = PhysicsBodies.size();
     if (count > MarkerBodyIndex) {
-        SetBodyTransform(*PhysicsBodies[MarkerBodyIndex]);
         SceneBox(0.15f, 0.15f, 0.15f, MarkerColor);
     }
     if (count > WallBodyIndex) {
@@ -88,13 +81,6 @@ Status BeginFrame() {
     return StatusOk;
 }
 
-float NextMarkerAngle(float angle, double delta, bool running) {
-    if (running) {
-        angle = static_cast<float>(static_cast<double>(angle) + delta * QuarterTurn);
-    }
-    return static_cast<double>(angle) >= FullTurn ? 0.0f : angle;
-}
-
 float ReadoutPosition(int32_t windowSize, int32_t offset) {
     return static_cast<float>(windowSize / 2 + offset);
 }
@@ -104,10 +90,10 @@ void RebindAfterText() {
     BindShaderProgram(PlainProgram);
 }
 
-void RenderFrame(double delta) {
+void RenderFrame(double /*delta*/) {
     BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthEnabledState, 1);
     BindShaderProgram(SceneProgram);
-    DrawScene(delta);
+    DrawScene();
 
     BindDepthStencilState(GraphicsContext.context, GraphicsContext.depthDisabledState, 1);
     BindShaderProgram(PlainProgram);

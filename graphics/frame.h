@@ -4,17 +4,9 @@
 
 #include "platform/status.h"
 
-// Rotation of the turning marker about the vertical axis, radians; 0 at start.
-extern float MarkerAngle;
-
 // Clears the colour target to (0.0, 0.2, 0.4, 0.0) and the depth target to 1.0, then binds
 // the three draw buffers again (text drawing may have replaced them). Returns 0.
 Status BeginFrame();
-
-// The marker's angle after a frame of delta seconds: a quarter turn a second while running
-// (in double precision, stored as float), none otherwise; an angle of 2 pi or more then
-// becomes exactly 0, in either state.
-float NextMarkerAngle(float angle, double delta, bool running);
 
 // A mouse readout's position along one axis, in the text's pixels from the top-left corner:
 // the integer half of the window's size (truncated) plus the offset.
@@ -27,4 +19,6 @@ void RebindAfterText();
 // Draws the frame: the scene with depth testing through the scene program (marker, wall,
 // cubes, player, ground lines), then without depth through the plain program the HUD, the two
 // mouse readouts and the overlay. Ends with depth testing off and the plain program bound.
+// Everything drawn is where the simulation left it (the marker turns in its step), so the
+// frame's delta is not needed here.
 void RenderFrame(double delta);

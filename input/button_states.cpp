@@ -42,12 +42,16 @@ void RollOverController(ControllerSlot& slot) {
     }
 }
 
-void RollOverFrameInput() {
-    RollOverMouseMotion();
+void RollOverButtons() {
     RollOverInput();
     for (ControllerSlot& slot : ControllerSlots) {
         if (slot.connected) {
             RollOverController(slot);
         }
     }
+}
+
+void RollOverFrameInput() {
+    RollOverMouseMotion();
+    RollOverButtons();
 }

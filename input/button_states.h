@@ -11,6 +11,8 @@ void ReleaseButton(KeyBinding& record);
 void RollOverInput();
 // The same for a controller slot's sixteen buttons, triggers included.
 void RollOverController(ControllerSlot& slot);
-// The end of every frame: the mouse's motion totals, the mouse buttons and keyboard keys, then
-// the buttons of each connected controller slot.
+// The buttons' part of the frame's end: the mouse buttons and keyboard keys, then the buttons
+// of each connected controller slot in slot order.
+void RollOverButtons();
+// The end of every frame: the mouse's motion totals, then RollOverButtons.
 void RollOverFrameInput();

@@ -52,3 +52,7 @@ void UpdatePlayerMovement(double dt) {
 
     ApproachTarget(PlayerPosition, dt);
 }
+
+void PlacePlayerAtStart() {
+    SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+}

@@ -19,3 +19,6 @@ extern bool JumpLatch;
 
 // The movement step: moves the steering target, applies a jump, and approaches the target.
 void UpdatePlayerMovement(double dt);
+// The player's start before the loop: the steering target at (0, 0, -3) with the smoothing
+// -1.0 (which SetTarget reads as 1.0), so the first movement step reaches it.
+void PlacePlayerAtStart();

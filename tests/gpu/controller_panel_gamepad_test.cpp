@@ -27,12 +27,7 @@ void Drain() {
 }
 
 void EndFrame() {
-    RollOverInput();
-    for (ControllerSlot& slot : ControllerSlots) {
-        if (slot.connected) {
-            RollOverController(slot);
-        }
-    }
+    RollOverButtons();
 }
 
 Frame RenderPanel() {

@@ -46,10 +46,5 @@ std::vector<RawControllerChange> DrainMessages() {
 }
 
 void EndInputFrame() {
-    RollOverInput();
-    for (ControllerSlot& slot : ControllerSlots) {
-        if (slot.connected) {
-            RollOverController(slot);
-        }
-    }
+    RollOverButtons();
 }

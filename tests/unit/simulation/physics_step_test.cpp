@@ -47,7 +47,7 @@ TEST_F(PhysicsStepTest, SlowFramesRunAtMostTenSubSteps) {
         const double dt = 1.0 / c.fps;
         int frames = 0;
         while (PoseOf(LowCubeBodyIndex).getOrigin().y() > 2.0f && frames < 100) {
-            RunFrame(dt);
+            StepSimulation(dt);
             ++frames;
         }
         EXPECT_NEAR(frames * dt, c.seconds, 0.5 * dt);
@@ -89,9 +89,9 @@ TEST_F(PhysicsStepTest, TheSteeringPointFollowsTheBodysHeightAtAnyFrameRate) {
         ReleasePhysics();
         ASSERT_EQ(LoadPhysics(), 0);
         PlayerPosition = SmoothedPoint{};
-        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+        PlacePlayerAtStart();
         for (int frame = 0; frame < static_cast<int>(2.0 / dt); ++frame) {
-            RunFrame(dt);
+            StepSimulation(dt);
             ASSERT_NEAR(PlayerPosition.current.y, BodyCentreY() - 1.0f, 1e-5f) << frame;
             ASSERT_EQ(PlayerPosition.target.y, PlayerPosition.current.y) << frame;
         }
@@ -114,7 +114,7 @@ TEST_F(PhysicsStepTest, TheFallToRestTakesTheSameTimeAtAnyFrameRate) {
         ASSERT_EQ(LoadPhysics(), 0);
         int frames = 0;
         while (std::fabs(BodyCentreY() - 0.3f) > 0.001f && frames < static_cast<int>(2.0 / dt)) {
-            RunFrame(dt);
+            StepSimulation(dt);
             ++frames;
         }
         EXPECT_NEAR(frames * dt, 0.42, 0.04);
@@ -175,7 +175,7 @@ TEST_F(PhysicsStepTest, FramesWithoutTimeChangeNothing) {
     const SmoothedPoint focus = CameraFocus;
     const btTransform pose = PlayerBody->body->getWorldTransform();
     for (int frame = 0; frame < 10; ++frame) {
-        RunFrame(0.0);
+        StepSimulation(0.0);
     }
     for (const auto& [after, before] : {std::pair{PlayerPosition, player},
                                         std::pair{CameraEye, eye}, std::pair{CameraFocus, focus}}) {
@@ -229,8 +229,7 @@ TEST_F(PhysicsStepTest, HostileInputNeverPutsANaNIntoAPointAMatrixOrABody) {
         Pad().rightY.Delta = -c.stick;
         Pad().leftX.Delta = c.stick;
         for (int frame = 0; frame < 20; ++frame) {
-            RunFrame(c.dt);
-            TurnMarker(c.dt);
+            StepSimulation(c.dt);
         }
         EXPECT_TRUE(IsFinite(PlayerPosition.current));
         EXPECT_TRUE(IsFinite(PlayerPosition.target));

@@ -207,8 +207,7 @@ TEST_F(PhysicsWorldTest, CubesFallAndComeToRestOnTheGroundLowestFirst) {
     const size_t cubes[] = {LowCubeBodyIndex, MiddleCubeBodyIndex, HighCubeBodyIndex};
     int arrival[3] = {-1, -1, -1};
     for (int frame = 0; frame < 20 * 60; ++frame) {
-        RunFrame(dt);
-        TurnMarker(dt);
+        StepSimulation(dt);
         for (int i = 0; i < 3; ++i) {
             if (arrival[i] < 0 && PoseOf(cubes[i]).getOrigin().y() < 2.0f) {
                 arrival[i] = frame;

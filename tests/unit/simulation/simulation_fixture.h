@@ -9,16 +9,19 @@
 #include "services/mouse_motion.h"
 #include "services/settings.h"
 #include "simulation/camera.h"
+#include "simulation/marker.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_world.h"
 #include "simulation/player_movement.h"
+#include "simulation/simulation_step.h"
 
 class SimulationTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(LoadPhysics(), 0);
         PlayerPosition = SmoothedPoint{};
-        SetTarget(PlayerPosition, 0.0f, 0.0f, -3.0f, -1.0);
+        PlacePlayerAtStart();
+        MarkerAngle = 0.0f;
         CameraEye = SmoothedPoint{};
         SetTarget(CameraEye, 0.0f, 0.0f, -1.0f, 1.0);
         CameraFocus = SmoothedPoint{};
@@ -50,25 +53,10 @@ class SimulationTest : public ::testing::Test {
         ControllerSlots[0] = ControllerSlot{};
     }
 
-    // The three simulation steps of one running frame, in the loop's order.
-    static void RunFrame(double dt) {
-        UpdatePlayerMovement(dt);
-        UpdateCamera(dt);
-        StepPhysics(dt);
-    }
-
-    // What frame rendering does to the marker: a quarter turn per second, 0.5 above the origin.
-    void TurnMarker(double dt) {
-        markerAngle = static_cast<float>(markerAngle + dt * 1.5707963267948966);
-        SceneMatrices.objectWorld =
-            MatrixMultiply(MatrixTranslation(0.0f, 0.5f, 0.0f), MatrixRotationY(markerAngle));
-        SetBodyTransform(*PhysicsBodies[MarkerBodyIndex]);
-    }
-
     // Lets the player's body fall from its start and come to rest on the ground.
     static void SettlePlayer(double dt) {
         for (int frame = 0; frame < static_cast<int>(2.0 / dt); ++frame) {
-            RunFrame(dt);
+            StepSimulation(dt);
         }
     }
 
@@ -86,7 +74,6 @@ class SimulationTest : public ::testing::Test {
 
   private:
     KeyBinding mouse[3];
-    float markerAngle = 0.0f;
 };
 
 inline bool IsFinite(Float3 v) {
