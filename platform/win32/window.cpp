@@ -7,6 +7,8 @@
 
 namespace {
 constexpr int MaxClasses = 4;
+// The largest width or height of a window: window coordinates are 16-bit in the system.
+constexpr LONG MaxWindowExtent = 32767;
 
 // The system calls one procedure of ours for every window of a registered class; it finds
 // the class's own procedure by the class atom.
@@ -27,12 +29,26 @@ HINSTANCE InstanceOf(InstanceHandle instance) {
 
 LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
-    for (int i = 0; i < Windows.classCount; ++i) {
+    LRESULT result = 0;
+    bool handled = false;
+    for (int i = 0; i < Windows.classCount && !handled; ++i) {
         if (Windows.classes[i].atom == atom) {
-            return Windows.classes[i].procedure(WindowOf(window), message, wParam, lParam);
+            result = Windows.classes[i].procedure(WindowOf(window), message, wParam, lParam);
+            handled = true;
         }
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    if (!handled) {
+        result = DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_GETMINMAXINFO) {
+        // The system limits a window to the desktop plus its frame, which cuts rows off a
+        // client area of the desktop's size once the caption is added: the window is as
+        // large as its client area asks, up to the largest size a window can have.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMaxTrackSize = POINT{MaxWindowExtent, MaxWindowExtent};
+        result = 0;
+    }
+    return result;
 }
 
 MSG SystemMessage(const WindowMessage& message) {
@@ -105,6 +121,11 @@ int ProcessShowCommand() {
 }
 
 void ShowPlatformWindow(WindowHandle window, int showCommand) {
+    // The client area is the size it was made with: a maximised start (a shortcut's "Run:
+    // Maximized") shows the window at that size, as the window has no maximise box.
+    if (showCommand == SW_SHOWMAXIMIZED) {
+        showCommand = SW_SHOWNORMAL;
+    }
     ShowWindow(HwndOf(window), showCommand);
 }
 
