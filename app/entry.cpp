@@ -45,6 +45,17 @@ bool DrainMessages(WindowMessage& message, int& exitCode, bool handleInput) {
     return running;
 }
 
+// A frame run from a modal loop of the system's (the window dragged, its menu open): that loop
+// takes the messages and hands the input reports to the window procedure, so there is no
+// drain. A replay takes its input from the drain only, so it waits for the loop to end.
+void RunModalLoopFrame() {
+    if (JournalReplaying()) {
+        return;
+    }
+    JournalBeginFrame();
+    RunFrame();
+}
+
 // A close request that came during start-up reaches the window procedure as the loop's drain
 // would hand it over, and start-up ends with the quit message's value as its exit code, as
 // closing the window ends the loop; the log says no more than it did. Nothing reads input
@@ -123,11 +134,13 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     // The last message taken; the quit message's value becomes the exit code.
     WindowMessage message;
     bool running = true;
+    SetModalLoopFrame(RunModalLoopFrame);
     while (running) {
         JournalBeginFrame();
         running = DrainMessages(message, exitCode, true);
         RunFrame();
     }
+    SetModalLoopFrame(nullptr);
 
     LogWrite(L"Main loop terminated!\n");
     CleanD3D11();

@@ -20,6 +20,10 @@ struct WindowClassEntry {
 struct WindowSystem {
     WindowClassEntry classes[MaxClasses];
     int classCount = 0;
+    // Run by a timer while a modal loop of the system's holds the thread; the loops nest (a
+    // menu opened from inside a move), the timer runs while any of them does.
+    void (*modalFrame)() = nullptr;
+    int modalDepth = 0;
 };
 WindowSystem Windows;
 
@@ -27,7 +31,33 @@ HINSTANCE InstanceOf(InstanceHandle instance) {
     return instance != nullptr ? static_cast<HINSTANCE>(instance) : GetModuleHandleW(nullptr);
 }
 
+// The timer's id on the window; the timer fires every USER_TIMER_MINIMUM (10 ms) at most,
+// so a frame follows within a frame's time of the last.
+constexpr UINT_PTR ModalTimerId = 0x564D;
+
+void CALLBACK ModalTimerProcedure(HWND, UINT, UINT_PTR, DWORD) {
+    if (Windows.modalFrame != nullptr && Windows.modalDepth > 0) {
+        Windows.modalFrame();
+    }
+}
+
+// Moving or sizing the window with the mouse and an open menu run a message loop of the
+// system's until they end: the frames go on from a timer that loop dispatches.
+void TrackModalLoop(HWND window, UINT message) {
+    if (message == WM_ENTERSIZEMOVE || message == WM_ENTERMENULOOP) {
+        if (Windows.modalDepth++ == 0 && Windows.modalFrame != nullptr) {
+            SetTimer(window, ModalTimerId, USER_TIMER_MINIMUM, ModalTimerProcedure);
+        }
+    } else if ((message == WM_EXITSIZEMOVE || message == WM_EXITMENULOOP) &&
+               Windows.modalDepth > 0) {
+        if (--Windows.modalDepth == 0) {
+            KillTimer(window, ModalTimerId);
+        }
+    }
+}
+
 LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TrackModalLoop(window, message);
     const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
     LRESULT result = 0;
     bool handled = false;
@@ -186,6 +216,10 @@ intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t
         return 0;
     }
     return DefWindowProcW(HwndOf(window), message, wParam, lParam);
+}
+
+void SetModalLoopFrame(void (*frame)()) {
+    Windows.modalFrame = frame;
 }
 
 void PostQuit(int exitCode) {
