@@ -2,6 +2,8 @@
 // picture, raw mouse input, console log and message boxes a user of it has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -190,6 +192,149 @@ TEST_F(WindowsEndToEnd, RelativeMouseMotionReachesTheStatusLine) {
     ASSERT_TRUE(LastTotals(log, &x1, &y1));
     EXPECT_EQ(x1 - x0, 100.0) << log.substr(log.size() > 400 ? log.size() - 400 : 0);
     EXPECT_EQ(y1 - y0, 50.0);
+    CloseAndExpectCleanShutdown(window);
+}
+
+// Waits until the totals of the last status line differ from (*x, *y), and sets them to the new
+// ones; false when they did not change within the deadline.
+bool WaitForTotalsToChange(const VelmoraProcess& process, double* x, double* y) {
+    for (const Deadline deadline = DeadlineIn(20000); !Passed(deadline); SleepMs(10)) {
+        double nowX = *x;
+        double nowY = *y;
+        if (LastTotals(ReadFile(process.stdoutPath), &nowX, &nowY) && (nowX != *x || nowY != *y)) {
+            *x = nowX;
+            *y = nowY;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Status lines (one each 50 ms of frame time) written while count more of them come, and the
+// widest wait between two of them as this test saw it.
+struct StatusLineWatch {
+    size_t lines = 0;
+    long long widestGapMs = 0;
+};
+
+StatusLineWatch WatchStatusLines(const VelmoraProcess& process, size_t count) {
+    using Clock = std::chrono::steady_clock;
+    StatusLineWatch watch;
+    const size_t first = StatusLines(process);
+    size_t seen = first;
+    Clock::time_point last = Clock::now();
+    for (const Deadline deadline = DeadlineIn(20000); seen < first + count && !Passed(deadline);
+         SleepMs(5)) {
+        const size_t now = StatusLines(process);
+        if (now != seen) {
+            const Clock::time_point at = Clock::now();
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at - last);
+            watch.widestGapMs = std::max<long long>(watch.widestGapMs, gap.count());
+            last = at;
+            seen = now;
+        }
+    }
+    watch.lines = seen - first;
+    return watch;
+}
+
+std::string LogTail(const std::string& log) {
+    return log.substr(log.size() > 300 ? log.size() - 300 : 0);
+}
+
+// Dragging the caption and opening the window menu with the mouse run message loops of the
+// system's until they end: frames go on through them, and the motion made meanwhile counts.
+TEST_F(WindowsEndToEnd, FramesAndMouseMotionGoOnThroughTheSystemsModalLoops) {
+    const struct {
+        const char* name;
+        bool drag; // the caption dragged with the button held, else its icon clicked
+    } cases[] = {{"caption drag", true}, {"window menu", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartVelmora(process, &server,
+                                 MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                             "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+        const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        WaitForLog(process, "(Y)", StartTimeoutMs);
+        const WindowGeometry before = GetWindowGeometry(server.display, window);
+        const ClientArea area = WaitForClientArea(server.display, window, true);
+        const int caption = area.top - area.left;
+        ASSERT_GT(caption, 8);
+        // Onto the caption's middle, or onto the window menu's icon at its left end; the move
+        // itself counts, and the totals it leaves are where the loop's motion starts.
+        double x0 = 0;
+        double y0 = 0;
+        ASSERT_TRUE(LastTotals(ReadFile(process.stdoutPath), &x0, &y0));
+        MovePointerTo(server.display, window, c.drag ? before.width / 2 : area.left + caption / 2,
+                      area.left + caption / 2);
+        ASSERT_TRUE(WaitForTotalsToChange(process, &x0, &y0)) << "the pointer's move did not count";
+
+        PressPointerButton(server.display, 1, true);
+        if (!c.drag) {
+            PressPointerButton(server.display, 1, false);
+        }
+        for (int step = 0; step < 5; ++step) {
+            MovePointerBy(server.display, 10, 5);
+        }
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "\r%f (X) %f (Y)", x0 + 50.0, y0 + 25.0);
+        const std::string log = WaitForLog(process, expected, 20000);
+        EXPECT_NE(log.find(expected), std::string::npos)
+            << "the motion made in the loop did not reach the totals: " << LogTail(log);
+        // The loop still holds the thread: the frames must keep coming.
+        const StatusLineWatch watch = WatchStatusLines(process, 10);
+        EXPECT_EQ(watch.lines, 10u) << "the frames stopped in the loop";
+        std::printf("%s: %zu status lines in the loop, the widest gap between two %lld ms\n",
+                    c.name, watch.lines, watch.widestGapMs);
+
+        if (c.drag) {
+            PressPointerButton(server.display, 1, false);
+        } else {
+            SendKey(server.display, "Escape", true);
+            SendKey(server.display, "Escape", false);
+        }
+        // The drag moved the window with the pointer; the menu left it where it was.
+        const int movedX = before.x + (c.drag ? 50 : 0);
+        const int movedY = before.y + (c.drag ? 25 : 0);
+        WindowGeometry after = GetWindowGeometry(server.display, window);
+        for (const Deadline placed = DeadlineIn(10000);
+             (after.x != movedX || after.y != movedY) && !Passed(placed); SleepMs(20)) {
+            after = GetWindowGeometry(server.display, window);
+        }
+        EXPECT_EQ(after.x, movedX);
+        EXPECT_EQ(after.y, movedY);
+        ASSERT_GE(WatchStatusLines(process, 3).lines, 3u) << "no frames after the loop ended";
+        CloseAndExpectCleanShutdown(window);
+    }
+}
+
+// Alt+Enter leaves the window as the settings made it: DXGI's own switch to full screen would
+// stretch the configured picture over the display.
+TEST_F(WindowsEndToEnd, AltEnterKeepsTheConfiguredWindow) {
+    ASSERT_TRUE(StartVelmora(process, &server,
+                             MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                         "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    WaitForLog(process, "(Y)", StartTimeoutMs);
+    const WindowGeometry before = GetWindowGeometry(server.display, window);
+    const ClientArea area = WaitForClientArea(server.display, window, true);
+    ASSERT_EQ(area.width, 640);
+
+    SendKey(server.display, "Alt_L", true);
+    SendKey(server.display, "Return", true);
+    SendKey(server.display, "Return", false);
+    SendKey(server.display, "Alt_L", false);
+    ASSERT_GE(WatchStatusLines(process, 10).lines, 10u) << "the frames stopped after Alt+Enter";
+    const WindowGeometry after = GetWindowGeometry(server.display, window);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    const ClientArea picture = WaitForClientArea(server.display, window, true);
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
     CloseAndExpectCleanShutdown(window);
 }
 
