@@ -19,3 +19,7 @@ velmora_test(NAME debug_console_platform LABEL platform
 add_dependencies(debug_console_platform velmora)
 set_property(TEST debug_console_platform APPEND PROPERTY ENVIRONMENT
              "VELMORA_TEST_SCREEN=800x600")
+# The debug console into a pipe that nobody reads: nothing waits, what the pipe cannot take is
+# dropped and counted.
+velmora_test(NAME console_pipe_platform LABEL platform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_pipe_test.cpp)
