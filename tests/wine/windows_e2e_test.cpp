@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
@@ -336,6 +339,63 @@ TEST_F(WindowsEndToEnd, AltEnterKeepsTheConfiguredWindow) {
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
     CloseAndExpectCleanShutdown(window);
+}
+
+// "velmora | sleep 100" with the console on, once the pipe has filled: nobody reads it. The
+// program must start and its loop go on (Escape still pauses it and dims the window); once
+// the pipe is read, the log goes on, a note in the Linux build's words saying how many lines
+// were dropped in between, and ends as usual.
+TEST_F(WindowsEndToEnd, AFullPipeNobodyReadsNeitherHoldsTheLoopNorLosesTheLogsEnd) {
+    process.standardOutput = StandardOutput::PipeNotRead;
+    ASSERT_TRUE(StartVelmora(process, &server,
+                             MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                         "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    const ClientArea area = WaitForClientArea(server.display, window, true);
+    ASSERT_GT(area.width, 0) << "no frame was presented";
+    const int corner[2] = {area.left + area.width - 1, area.top};
+    SendKey(server.display, "Escape", true);
+    unsigned pixel = ReadPixel(server.display, window, corner[0], corner[1]);
+    for (const Deadline dimmed = DeadlineIn(20000); pixel != 0x00264C && !Passed(dimmed);) {
+        SleepMs(20);
+        pixel = ReadPixel(server.display, window, corner[0], corner[1]);
+    }
+    SendKey(server.display, "Escape", false);
+    EXPECT_EQ(pixel, 0x00264Cu) << "the loop stood still while the pipe was full";
+
+    // From here on the pipe is read, and the window closed.
+    fcntl(process.outputReader, F_SETFL, O_NONBLOCK);
+    std::string log;
+    const auto readAvailable = [&] {
+        char chunk[4096];
+        for (ssize_t n = 0; (n = read(process.outputReader, chunk, sizeof chunk)) > 0;) {
+            log.append(chunk, static_cast<size_t>(n));
+        }
+    };
+    RequestWindowClose(server.display, window);
+    const std::string end = "Main loop terminated!\nCleaning D3D11... done\n";
+    for (const Deadline ended = DeadlineIn(20000);
+         log.find(end) == std::string::npos && !Passed(ended); SleepMs(10)) {
+        readAvailable();
+    }
+    close(process.outputReader);
+    process.outputReader = -1;
+    ASSERT_TRUE(WaitForExit(process, 20000)) << "the program did not end after closing";
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_NE(log.find("---> START OF DEBUG CONSOLE <---\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(end), std::string::npos) << LogTail(log);
+    // Each note says how many lines went since the last text that got through.
+    const std::regex note(R"(\n\[([0-9]+) console lines dropped: the output was full\]\n)");
+    size_t notes = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), note); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_GT(std::stoull((*it)[1].str()), 0u);
+        ++notes;
+    }
+    std::printf("%zu notes of dropped lines in %zu bytes read\n", notes, log.size());
+    EXPECT_EQ(log.find("lines dropped"),
+              notes > 0 ? log.find("console lines dropped") : std::string::npos);
 }
 
 // Wine traces the text of each box it shows (debug channel msgbox) in its own escaped form.
