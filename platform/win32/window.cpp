@@ -236,11 +236,21 @@ void ClipPlatformCursor(const ScreenRect* rect) {
         return;
     }
     const RECT clip{rect->left, rect->top, rect->right, rect->bottom};
+    const int middleX = (clip.left + clip.right) / 2;
+    const int middleY = (clip.top + clip.bottom) / 2;
+    // The hidden cursor starts in the middle of its rectangle, and is put there before the
+    // clip: a pointer outside the rectangle would otherwise be pulled to its edge by the clip
+    // (under Wine, X moves the pointer into the grab's window), and that move reaches raw input
+    // as motion of the mouse. The system skips a move to where it believes the cursor is, which
+    // may not be where the pointer is (under Wine, after the X pointer moved outside the
+    // program's windows): a move one pixel aside first makes the move to the middle happen.
+    SetCursorPos(middleX + 1, middleY);
+    SetCursorPos(middleX, middleY);
     ClipCursor(&clip);
-    // The hidden cursor starts in the middle of its rectangle. Under Wine this also sets the
-    // system's cursor position to where the X pointer is; otherwise the first absolute
-    // pointer event from X reaches raw input as a movement by their difference.
-    SetCursorPos((clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2);
+    // Under Wine this also sets the system's cursor position to where the X pointer is;
+    // otherwise the first absolute pointer event from X reaches raw input as a movement by
+    // their difference.
+    SetCursorPos(middleX, middleY);
 }
 
 ScreenRect DesktopRect() {
