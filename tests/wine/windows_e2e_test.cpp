@@ -398,6 +398,32 @@ TEST_F(WindowsEndToEnd, AFullPipeNobodyReadsNeitherHoldsTheLoopNorLosesTheLogsEn
               notes > 0 ? log.find("console lines dropped") : std::string::npos);
 }
 
+// Wherever the pointer is when the program starts, the mouse totals start at zero: placing
+// the hidden cursor in the middle of its rectangle is no motion of the mouse.
+TEST_F(WindowsEndToEnd, MouseTotalsStartAtZeroWhereverThePointerWas) {
+    const struct {
+        int x;
+        int y;
+    } places[] = {{1, 1}, {200, 50}, {1000, 650}, {400, 300}, {799, 599}, {1599, 899}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        MovePointerTo(server.display, DefaultRootWindow(server.display), place.x, place.y);
+        ASSERT_TRUE(StartVelmora(process, &server,
+                                 MakeWorkDir("[display]\nWindowWidth=800\nWindowHeight=600\n"
+                                             "[game]\nDebug=1\n")));
+        const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        WaitForLog(process, "(Y)", StartTimeoutMs);
+        ASSERT_TRUE(WaitStatusLines(process, 10)) << "no status lines";
+        double x = 0;
+        double y = 0;
+        ASSERT_TRUE(LastTotals(ReadFile(process.stdoutPath), &x, &y));
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(y, 0.0);
+        CloseAndExpectCleanShutdown(window);
+    }
+}
+
 // Wine traces the text of each box it shows (debug channel msgbox) in its own escaped form.
 std::vector<std::string> TracedBoxTexts(const std::string& errors) {
     std::vector<std::string> texts;
