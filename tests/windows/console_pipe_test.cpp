@@ -89,5 +89,22 @@ TEST(ConsolePipe, AFullPipeDropsLinesAndSaysHowManyOnceItIsRead) {
     EXPECT_TRUE(before.ends_with(" console lines dropped: the output was full]\n")) << before;
     EXPECT_EQ(Count(before, "a line nobody reads\n") + dropped,
               static_cast<unsigned long long>(Lines + mark - 1));
+
+    // The queue only empties from here on: later text follows without another note.
+    WriteConsoleText(L"the next line\n");
+    while (text.find("the next line\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        DWORD available = 0;
+        PeekNamedPipe(reader, nullptr, 0, nullptr, &available, nullptr);
+        char chunk[4096];
+        DWORD read = 0;
+        if (available > 0 && ReadFile(reader, chunk, sizeof chunk, &read, nullptr) != 0) {
+            text.append(chunk, read);
+        } else {
+            Sleep(5);
+        }
+    }
+    const std::string after = text.substr(numberEnd + 1);
+    EXPECT_TRUE(std::regex_match(after, std::regex("(mark [0-9]+\n)*the next line\n"))) << after;
     CloseHandle(reader);
 }
