@@ -45,15 +45,18 @@ bool DrainMessages(WindowMessage& message, int& exitCode, bool handleInput) {
     return running;
 }
 
-// A frame run from a modal loop of the system's (the window dragged, its menu open): that loop
-// takes the messages and hands the input reports to the window procedure, so there is no
-// drain. A replay takes its input from the drain only, so it waits for the loop to end.
+// A frame run from a modal loop of the system's (the window dragged, its menu open), which
+// the loop's drain entered: it ends the frame that drain began and begins the next. The modal
+// loop takes that frame's messages and hands its input reports to the window procedure; once
+// the loop ends, the drain takes the rest and the loop's own frame ends it. So each frame of a
+// journal runs once, after its input, as the frames of the loop do. A replay takes its input
+// from the drain only, so it waits for the modal loop to end.
 void RunModalLoopFrame() {
     if (JournalReplaying()) {
         return;
     }
-    JournalBeginFrame();
     RunFrame();
+    JournalBeginFrame();
 }
 
 // A close request that came during start-up reaches the window procedure as the loop's drain
