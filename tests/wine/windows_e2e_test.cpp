@@ -312,6 +312,42 @@ TEST_F(WindowsEndToEnd, FramesAndMouseMotionGoOnThroughTheSystemsModalLoops) {
     }
 }
 
+// A session recorded through a caption drag replays: the frames the drag's loop ran are frames
+// of the journal like those of the program's own loop, each with its input and clock readings.
+TEST_F(WindowsEndToEnd, ASessionRecordedThroughACaptionDragReplays) {
+    const std::string folder = MakeWorkDir("", false);
+    const std::string journal = folder + "/drag.vjl";
+    std::string problem;
+    ASSERT_TRUE(RecordSession(
+        server,
+        "[display]\nWindowWidth=640\nWindowHeight=480\nWindowX=100\nWindowY=50\n"
+        "[game]\nDebug=1\n",
+        journal,
+        [&](VelmoraProcess& recording, Window window) {
+            const WindowGeometry outer = GetWindowGeometry(server.display, window);
+            const ClientArea area = WaitForClientArea(server.display, window, true);
+            double x = 0;
+            double y = 0;
+            ASSERT_TRUE(LastTotals(ReadFile(recording.stdoutPath), &x, &y));
+            MovePointerTo(server.display, window, outer.width / 2, area.left + area.top / 2);
+            ASSERT_TRUE(WaitForTotalsToChange(recording, &x, &y));
+            PressPointerButton(server.display, 1, true);
+            for (int step = 0; step < 5; ++step) {
+                MovePointerBy(server.display, 10, 5);
+            }
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "\r%f (X) %f (Y)", x + 50.0, y + 25.0);
+            ASSERT_NE(WaitForLog(recording, expected, 20000).find(expected), std::string::npos);
+            ASSERT_EQ(WatchStatusLines(recording, 5).lines, 5u);
+            PressPointerButton(server.display, 1, false);
+            ASSERT_EQ(WatchStatusLines(recording, 5).lines, 5u);
+        },
+        &problem))
+        << problem;
+    ASSERT_TRUE(ReplayJournal(server, journal, folder + "/replay", "", &problem)) << problem;
+    EXPECT_FALSE(ReadDumpedFrames(folder + "/replay/frames.txt").empty());
+}
+
 // Alt+Enter leaves the window as the settings made it: DXGI's own switch to full screen would
 // stretch the configured picture over the display.
 TEST_F(WindowsEndToEnd, AltEnterKeepsTheConfiguredWindow) {
