@@ -45,6 +45,20 @@ bool DrainMessages(WindowMessage& message, int& exitCode, bool handleInput) {
     return running;
 }
 
+// A frame run from a modal loop of the system's (the window dragged, its menu open), which
+// the loop's drain entered: it ends the frame that drain began and begins the next. The modal
+// loop takes that frame's messages and hands its input reports to the window procedure; once
+// the loop ends, the drain takes the rest and the loop's own frame ends it. So each frame of a
+// journal runs once, after its input, as the frames of the loop do. A replay takes its input
+// from the drain only, so it waits for the modal loop to end.
+void RunModalLoopFrame() {
+    if (JournalReplaying()) {
+        return;
+    }
+    RunFrame();
+    JournalBeginFrame();
+}
+
 // A close request that came during start-up reaches the window procedure as the loop's drain
 // would hand it over, and start-up ends with the quit message's value as its exit code, as
 // closing the window ends the loop; the log says no more than it did. Nothing reads input
@@ -121,11 +135,13 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char*, int showComman
     // The last message taken; the quit message's value becomes the exit code.
     WindowMessage message;
     bool running = true;
+    SetModalLoopFrame(RunModalLoopFrame);
     while (running) {
         JournalBeginFrame();
         running = DrainMessages(message, exitCode, true);
         RunFrame();
     }
+    SetModalLoopFrame(nullptr);
 
     LogWrite(L"Main loop terminated!\n");
     CleanD3D11();

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "input/raw_input_handler.h"
 #include "services/app_state.h"
 #include "services/debug_console.h"
 #include "services/journal.h"
@@ -10,6 +11,11 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
     if (message == WindowMessageDestroy) {
         PostQuit(0);
         return 0;
+    }
+    // The loop's drain hands input reports over itself; one reaches the procedure only from a
+    // modal loop of the system's (the window dragged, its menu open), whose frames count it.
+    if (message == WindowMessageInput && GameState != GameStarting && !JournalReplaying()) {
+        HandleRawInput(WindowMessage{window, message, wParam, lParam});
     }
     return DefaultWindowProcedure(window, message, wParam, lParam);
 }

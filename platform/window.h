@@ -85,6 +85,11 @@ void TranslateWindowMessage(const WindowMessage& message);
 intptr_t DispatchWindowMessage(const WindowMessage& message);
 intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                                 intptr_t lParam);
+// While a modal loop of the system's holds the thread (the window moved or sized with the
+// mouse, its menu open), calls frame from that loop every 10 ms or so, so that frames go on;
+// input reports that loop dispatches reach the window procedure. Null stops it. The SDL
+// backend has no such loops and never calls it.
+void SetModalLoopFrame(void (*frame)());
 // Puts WindowMessageQuit with the exit code on the queue; it is taken after every other message.
 void PostQuit(int exitCode);
 

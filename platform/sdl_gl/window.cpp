@@ -400,6 +400,9 @@ intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t
     return 0;
 }
 
+// SDL's event queue never holds the thread in a loop of its own.
+void SetModalLoopFrame(void (*)()) {}
+
 void PostQuit(int exitCode) {
     Windows.quitPosted = true;
     Windows.quitCode = exitCode;

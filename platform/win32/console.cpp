@@ -1,17 +1,20 @@
 // The debug console: a console of the process's own (AllocConsole), written with
 // WriteConsoleW. A process whose standard output was sent to a file or a pipe when it was
-// started keeps writing there instead, as UTF-8, so that the log reaches whoever redirected it.
+// started keeps writing there instead, as UTF-8, so that the log reaches whoever redirected it;
+// a pipe is written by a thread of its own, so that one nobody reads never holds the loop.
 #include "platform/console.h"
 
 #include <cstdio>
 #include <windows.h>
 
+#include "platform/win32/pipe_writer.h"
 #include "platform/win32/utf8_output.h"
 
 namespace {
 struct ConsoleRecord {
     HANDLE output = nullptr;
     bool isConsole = false; // false: a file or pipe, written as UTF-8
+    bool piped = false;     // through the pipe writer
 };
 ConsoleRecord Console;
 
@@ -28,6 +31,7 @@ bool OpenConsole() {
     if (IsRedirected(inherited)) {
         Console.output = inherited;
         Console.isConsole = false;
+        Console.piped = GetFileType(inherited) == FILE_TYPE_PIPE && StartPipeWriter(inherited);
         return true;
     }
     // Failures are left to show as an unusable handle below.
@@ -47,6 +51,9 @@ bool OpenConsole() {
 Status WriteConsoleText(const wchar_t* text) {
     if (Console.output == nullptr) {
         return StatusFromError(ERROR_INVALID_HANDLE);
+    }
+    if (Console.piped) {
+        return QueuePipeText(text);
     }
     if (!Console.isConsole) {
         return WriteUtf8(Console.output, text);

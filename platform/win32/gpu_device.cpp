@@ -27,6 +27,17 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
     const HRESULT result = D3D11CreateDeviceAndSwapChain(
         nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1, D3D11_SDK_VERSION, &chain,
         &createdChain, &createdDevice, nullptr, &createdContext);
+    if (SUCCEEDED(result) && createdChain != nullptr) {
+        // DXGI would switch the window to its own full-screen mode on Alt+Enter, stretching
+        // the picture over the display: the window keeps the mode the settings gave it. The
+        // association is made on the factory that made the swap chain.
+        IDXGIFactory* factory = nullptr;
+        if (SUCCEEDED(createdChain->GetParent(__uuidof(IDXGIFactory),
+                                              reinterpret_cast<void**>(&factory)))) {
+            factory->MakeWindowAssociation(chain.OutputWindow, DXGI_MWA_NO_ALT_ENTER);
+            factory->Release();
+        }
+    }
     Created(result, createdDevice, device);
     Created(result, createdContext, context);
     return Created(result, createdChain, swapChain);

@@ -7,6 +7,8 @@
 
 namespace {
 constexpr int MaxClasses = 4;
+// The largest width or height of a window: window coordinates are 16-bit in the system.
+constexpr LONG MaxWindowExtent = 32767;
 
 // The system calls one procedure of ours for every window of a registered class; it finds
 // the class's own procedure by the class atom.
@@ -18,6 +20,10 @@ struct WindowClassEntry {
 struct WindowSystem {
     WindowClassEntry classes[MaxClasses];
     int classCount = 0;
+    // Run by a timer while a modal loop of the system's holds the thread; the loops nest (a
+    // menu opened from inside a move), the timer runs while any of them does.
+    void (*modalFrame)() = nullptr;
+    int modalDepth = 0;
 };
 WindowSystem Windows;
 
@@ -25,14 +31,54 @@ HINSTANCE InstanceOf(InstanceHandle instance) {
     return instance != nullptr ? static_cast<HINSTANCE>(instance) : GetModuleHandleW(nullptr);
 }
 
-LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
-    for (int i = 0; i < Windows.classCount; ++i) {
-        if (Windows.classes[i].atom == atom) {
-            return Windows.classes[i].procedure(WindowOf(window), message, wParam, lParam);
+// The timer's id on the window; the timer fires every USER_TIMER_MINIMUM (10 ms) at most,
+// so a frame follows within a frame's time of the last.
+constexpr UINT_PTR ModalTimerId = 0x564D;
+
+void CALLBACK ModalTimerProcedure(HWND, UINT, UINT_PTR, DWORD) {
+    if (Windows.modalFrame != nullptr && Windows.modalDepth > 0) {
+        Windows.modalFrame();
+    }
+}
+
+// Moving or sizing the window with the mouse and an open menu run a message loop of the
+// system's until they end: the frames go on from a timer that loop dispatches.
+void TrackModalLoop(HWND window, UINT message) {
+    if (message == WM_ENTERSIZEMOVE || message == WM_ENTERMENULOOP) {
+        if (Windows.modalDepth++ == 0 && Windows.modalFrame != nullptr) {
+            SetTimer(window, ModalTimerId, USER_TIMER_MINIMUM, ModalTimerProcedure);
+        }
+    } else if ((message == WM_EXITSIZEMOVE || message == WM_EXITMENULOOP) &&
+               Windows.modalDepth > 0) {
+        if (--Windows.modalDepth == 0) {
+            KillTimer(window, ModalTimerId);
         }
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TrackModalLoop(window, message);
+    const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
+    LRESULT result = 0;
+    bool handled = false;
+    for (int i = 0; i < Windows.classCount && !handled; ++i) {
+        if (Windows.classes[i].atom == atom) {
+            result = Windows.classes[i].procedure(WindowOf(window), message, wParam, lParam);
+            handled = true;
+        }
+    }
+    if (!handled) {
+        result = DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_GETMINMAXINFO) {
+        // The system limits a window to the desktop plus its frame, which cuts rows off a
+        // client area of the desktop's size once the caption is added: the window is as
+        // large as its client area asks, up to the largest size a window can have.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMaxTrackSize = POINT{MaxWindowExtent, MaxWindowExtent};
+        result = 0;
+    }
+    return result;
 }
 
 MSG SystemMessage(const WindowMessage& message) {
@@ -105,6 +151,11 @@ int ProcessShowCommand() {
 }
 
 void ShowPlatformWindow(WindowHandle window, int showCommand) {
+    // The client area is the size it was made with: a maximised start (a shortcut's "Run:
+    // Maximized") shows the window at that size, as the window has no maximise box.
+    if (showCommand == SW_SHOWMAXIMIZED) {
+        showCommand = SW_SHOWNORMAL;
+    }
     ShowWindow(HwndOf(window), showCommand);
 }
 
@@ -167,6 +218,10 @@ intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t
     return DefWindowProcW(HwndOf(window), message, wParam, lParam);
 }
 
+void SetModalLoopFrame(void (*frame)()) {
+    Windows.modalFrame = frame;
+}
+
 void PostQuit(int exitCode) {
     PostQuitMessage(exitCode);
 }
@@ -181,11 +236,21 @@ void ClipPlatformCursor(const ScreenRect* rect) {
         return;
     }
     const RECT clip{rect->left, rect->top, rect->right, rect->bottom};
+    const int middleX = (clip.left + clip.right) / 2;
+    const int middleY = (clip.top + clip.bottom) / 2;
+    // The hidden cursor starts in the middle of its rectangle, and is put there before the
+    // clip: a pointer outside the rectangle would otherwise be pulled to its edge by the clip
+    // (under Wine, X moves the pointer into the grab's window), and that move reaches raw input
+    // as motion of the mouse. The system skips a move to where it believes the cursor is, which
+    // may not be where the pointer is (under Wine, after the X pointer moved outside the
+    // program's windows): a move one pixel aside first makes the move to the middle happen.
+    SetCursorPos(middleX + 1, middleY);
+    SetCursorPos(middleX, middleY);
     ClipCursor(&clip);
-    // The hidden cursor starts in the middle of its rectangle. Under Wine this also sets the
-    // system's cursor position to where the X pointer is; otherwise the first absolute
-    // pointer event from X reaches raw input as a movement by their difference.
-    SetCursorPos((clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2);
+    // Under Wine this also sets the system's cursor position to where the X pointer is;
+    // otherwise the first absolute pointer event from X reaches raw input as a movement by
+    // their difference.
+    SetCursorPos(middleX, middleY);
 }
 
 ScreenRect DesktopRect() {

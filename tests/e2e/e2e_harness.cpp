@@ -216,6 +216,19 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
     const std::string binary = VelmoraBinary();
     const std::string display = server != nullptr ? DisplayName(*server) : std::string();
     const StandardOutput output = process.standardOutput;
+    int unread[2] = {-1, -1};
+    if (output == StandardOutput::PipeNotRead) {
+        if (pipe2(unread, O_CLOEXEC) != 0) {
+            return false;
+        }
+        fcntl(unread[1], F_SETPIPE_SZ, 4096);
+        fcntl(unread[1], F_SETFL, O_NONBLOCK);
+        char fill[512];
+        std::memset(fill, '#', sizeof fill);
+        while (write(unread[1], fill, sizeof fill) > 0) {
+        }
+        fcntl(unread[1], F_SETFL, 0); // the program's standard output blocks as usual
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         // A group of its own, so that a test that gives up on the program ends the processes
@@ -241,6 +254,8 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
             close(ends[0]);
             dup2(ends[1], STDOUT_FILENO);
             close(ends[1]);
+        } else if (output == StandardOutput::PipeNotRead) {
+            dup2(unread[1], STDOUT_FILENO);
         }
         signal(SIGPIPE, SIG_DFL); // as a shell starts it
         if (display.empty()) {
@@ -267,6 +282,10 @@ bool StartVelmora(VelmoraProcess& process, const XvfbServer* server, const std::
     }
     if (pid > 0) {
         setpgid(pid, pid); // also here, so that the group exists before this returns
+    }
+    if (output == StandardOutput::PipeNotRead) {
+        close(unread[1]);
+        process.outputReader = pid > 0 ? unread[0] : (close(unread[0]), -1);
     }
     process.pid = pid;
     return pid > 0;

@@ -30,6 +30,9 @@ enum class StandardOutput {
     File,              // stdoutPath
     Closed,            // started with descriptor 1 closed
     PipeWithoutReader, // a pipe whose reading end is already closed ("velmora | head -c 0")
+    PipeNotRead,       // a pipe of one page, full of '#' when the program starts, whose
+                       // reading end the test holds (outputReader) and reads only when it
+                       // chooses ("velmora | sleep 100" once the pipe has filled)
 };
 
 struct VelmoraProcess {
@@ -40,8 +43,9 @@ struct VelmoraProcess {
     std::string workDir;
     std::string stdoutPath;
     std::string stderrPath;
-    int exitCode = -1; // set by WaitForExit; -1 while running or when killed by a signal
-    int endSignal = 0; // the signal that ended it, once it has ended so
+    int exitCode = -1;     // set by WaitForExit; -1 while running or when killed by a signal
+    int endSignal = 0;     // the signal that ended it, once it has ended so
+    int outputReader = -1; // PipeNotRead: the pipe's reading end, which the test closes
 };
 
 // A fresh working folder holding config.ini with the given text and, unless told otherwise,

@@ -1,6 +1,8 @@
 // The first window takes the show command the process was started with, as the program
 // shows its main window: a process started minimised (a shortcut set to run minimised,
-// start /min) shows a minimised window, one started without a show command a visible one.
+// start /min) shows a minimised window, one started without a show command a visible one,
+// and one started maximised (a shortcut set to run maximised) a visible one whose client
+// area keeps its size. A window as large as the desktop keeps its client area whole too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,9 @@ constexpr const char* ChildVariable = "VELMORA_SHOW_COMMAND_CHILD";
 constexpr DWORD ChildMinimised = 1;
 constexpr DWORD ChildShownNormally = 2;
 constexpr DWORD ChildFailed = 3;
+constexpr DWORD ChildResized = 4; // shown, but its client area is not the size it was made with
+constexpr int ChildWidth = 320;
+constexpr int ChildHeight = 240;
 
 intptr_t Procedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     return DefaultWindowProcedure(window, message, wParam, lParam);
@@ -55,8 +60,8 @@ TEST(ShowCommand, ChildShowsItsWindowAsTheProgramDoes) {
     WindowDesc desc;
     desc.className = L"ShowCommandTest";
     desc.title = L"Show command";
-    desc.width = 320;
-    desc.height = 240;
+    desc.width = ChildWidth;
+    desc.height = ChildHeight;
     if (!RegisterWindowClass(windowClass)) {
         std::exit(static_cast<int>(ChildFailed));
     }
@@ -69,13 +74,60 @@ TEST(ShowCommand, ChildShowsItsWindowAsTheProgramDoes) {
     if (IsIconic(hwnd) != 0) {
         std::exit(static_cast<int>(ChildMinimised));
     }
-    std::exit(static_cast<int>(IsWindowVisible(hwnd) != 0 ? ChildShownNormally : ChildFailed));
+    if (IsWindowVisible(hwnd) == 0) {
+        std::exit(static_cast<int>(ChildFailed));
+    }
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const bool keptSize = client.right == ChildWidth && client.bottom == ChildHeight;
+    std::exit(
+        static_cast<int>(keptSize && IsZoomed(hwnd) == 0 ? ChildShownNormally : ChildResized));
 }
 
 TEST(ShowCommand, TheFirstWindowTakesTheProcessesShowCommand) {
-    STARTUPINFOW minimised{};
-    minimised.dwFlags = STARTF_USESHOWWINDOW;
-    minimised.wShowWindow = SW_SHOWMINNOACTIVE;
-    EXPECT_EQ(RunChild(minimised), ChildMinimised);
-    EXPECT_EQ(RunChild(STARTUPINFOW{}), ChildShownNormally);
+    const struct {
+        const char* name;
+        bool given;
+        WORD showCommand;
+        DWORD expected;
+    } cases[] = {
+        {"minimised", true, SW_SHOWMINNOACTIVE, ChildMinimised},
+        {"no show command", false, 0, ChildShownNormally},
+        {"maximised", true, SW_SHOWMAXIMIZED, ChildShownNormally},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        STARTUPINFOW startup{};
+        startup.dwFlags = c.given ? STARTF_USESHOWWINDOW : 0;
+        startup.wShowWindow = c.showCommand;
+        EXPECT_EQ(RunChild(startup), c.expected);
+    }
+}
+
+// The system limits a window to the desktop and its frame: a client area of the desktop's
+// size, with the caption added, must still be made whole, captioned or not.
+TEST(WindowSize, AClientAreaOfTheDesktopsSizeIsMadeWhole) {
+    WindowClassDesc windowClass;
+    windowClass.name = L"DesktopSizeTest";
+    windowClass.procedure = Procedure;
+    ASSERT_TRUE(RegisterWindowClass(windowClass));
+    const ScreenRect desktop = DesktopRect();
+    ASSERT_GT(desktop.right - desktop.left, 0);
+    for (const WindowFrame frame : {WindowFrame::Captioned, WindowFrame::Popup}) {
+        SCOPED_TRACE(frame == WindowFrame::Captioned ? "captioned" : "pop-up");
+        WindowDesc desc;
+        desc.className = L"DesktopSizeTest";
+        desc.title = L"Desktop size";
+        desc.frame = frame;
+        desc.width = desktop.right - desktop.left;
+        desc.height = desktop.bottom - desktop.top;
+        const WindowHandle window = CreatePlatformWindow(desc);
+        ASSERT_NE(window, nullptr);
+        ShowPlatformWindow(window, ShowCommandNormal);
+        RECT client{};
+        ASSERT_NE(GetClientRect(reinterpret_cast<HWND>(window), &client), 0);
+        EXPECT_EQ(client.right, desc.width);
+        EXPECT_EQ(client.bottom, desc.height);
+        DestroyPlatformWindow(window);
+    }
 }

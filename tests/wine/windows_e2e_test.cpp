@@ -2,9 +2,14 @@
 // picture, raw mouse input, console log and message boxes a user of it has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
@@ -191,6 +196,268 @@ TEST_F(WindowsEndToEnd, RelativeMouseMotionReachesTheStatusLine) {
     EXPECT_EQ(x1 - x0, 100.0) << log.substr(log.size() > 400 ? log.size() - 400 : 0);
     EXPECT_EQ(y1 - y0, 50.0);
     CloseAndExpectCleanShutdown(window);
+}
+
+// Waits until the totals of the last status line differ from (*x, *y), and sets them to the new
+// ones; false when they did not change within the deadline.
+bool WaitForTotalsToChange(const VelmoraProcess& process, double* x, double* y) {
+    for (const Deadline deadline = DeadlineIn(20000); !Passed(deadline); SleepMs(10)) {
+        double nowX = *x;
+        double nowY = *y;
+        if (LastTotals(ReadFile(process.stdoutPath), &nowX, &nowY) && (nowX != *x || nowY != *y)) {
+            *x = nowX;
+            *y = nowY;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Status lines (one each 50 ms of frame time) written while count more of them come, and the
+// widest wait between two of them as this test saw it.
+struct StatusLineWatch {
+    size_t lines = 0;
+    long long widestGapMs = 0;
+};
+
+StatusLineWatch WatchStatusLines(const VelmoraProcess& process, size_t count) {
+    using Clock = std::chrono::steady_clock;
+    StatusLineWatch watch;
+    const size_t first = StatusLines(process);
+    size_t seen = first;
+    Clock::time_point last = Clock::now();
+    for (const Deadline deadline = DeadlineIn(20000); seen < first + count && !Passed(deadline);
+         SleepMs(5)) {
+        const size_t now = StatusLines(process);
+        if (now != seen) {
+            const Clock::time_point at = Clock::now();
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at - last);
+            watch.widestGapMs = std::max<long long>(watch.widestGapMs, gap.count());
+            last = at;
+            seen = now;
+        }
+    }
+    watch.lines = seen - first;
+    return watch;
+}
+
+std::string LogTail(const std::string& log) {
+    return log.substr(log.size() > 300 ? log.size() - 300 : 0);
+}
+
+// Dragging the caption and opening the window menu with the mouse run message loops of the
+// system's until they end: frames go on through them, and the motion made meanwhile counts.
+TEST_F(WindowsEndToEnd, FramesAndMouseMotionGoOnThroughTheSystemsModalLoops) {
+    const struct {
+        const char* name;
+        bool drag; // the caption dragged with the button held, else its icon clicked
+    } cases[] = {{"caption drag", true}, {"window menu", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartVelmora(process, &server,
+                                 MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                             "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+        const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        WaitForLog(process, "(Y)", StartTimeoutMs);
+        const WindowGeometry before = GetWindowGeometry(server.display, window);
+        const ClientArea area = WaitForClientArea(server.display, window, true);
+        const int caption = area.top - area.left;
+        ASSERT_GT(caption, 8);
+        // Onto the caption's middle, or onto the window menu's icon at its left end; the move
+        // itself counts, and the totals it leaves are where the loop's motion starts.
+        double x0 = 0;
+        double y0 = 0;
+        ASSERT_TRUE(LastTotals(ReadFile(process.stdoutPath), &x0, &y0));
+        MovePointerTo(server.display, window, c.drag ? before.width / 2 : area.left + caption / 2,
+                      area.left + caption / 2);
+        ASSERT_TRUE(WaitForTotalsToChange(process, &x0, &y0)) << "the pointer's move did not count";
+
+        PressPointerButton(server.display, 1, true);
+        if (!c.drag) {
+            PressPointerButton(server.display, 1, false);
+        }
+        for (int step = 0; step < 5; ++step) {
+            MovePointerBy(server.display, 10, 5);
+        }
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "\r%f (X) %f (Y)", x0 + 50.0, y0 + 25.0);
+        const std::string log = WaitForLog(process, expected, 20000);
+        EXPECT_NE(log.find(expected), std::string::npos)
+            << "the motion made in the loop did not reach the totals: " << LogTail(log);
+        // The loop still holds the thread: the frames must keep coming.
+        const StatusLineWatch watch = WatchStatusLines(process, 10);
+        EXPECT_EQ(watch.lines, 10u) << "the frames stopped in the loop";
+        std::printf("%s: %zu status lines in the loop, the widest gap between two %lld ms\n",
+                    c.name, watch.lines, watch.widestGapMs);
+
+        if (c.drag) {
+            PressPointerButton(server.display, 1, false);
+        } else {
+            SendKey(server.display, "Escape", true);
+            SendKey(server.display, "Escape", false);
+        }
+        // The drag moved the window with the pointer; the menu left it where it was.
+        const int movedX = before.x + (c.drag ? 50 : 0);
+        const int movedY = before.y + (c.drag ? 25 : 0);
+        WindowGeometry after = GetWindowGeometry(server.display, window);
+        for (const Deadline placed = DeadlineIn(10000);
+             (after.x != movedX || after.y != movedY) && !Passed(placed); SleepMs(20)) {
+            after = GetWindowGeometry(server.display, window);
+        }
+        EXPECT_EQ(after.x, movedX);
+        EXPECT_EQ(after.y, movedY);
+        ASSERT_GE(WatchStatusLines(process, 3).lines, 3u) << "no frames after the loop ended";
+        CloseAndExpectCleanShutdown(window);
+    }
+}
+
+// A session recorded through a caption drag replays: the frames the drag's loop ran are frames
+// of the journal like those of the program's own loop, each with its input and clock readings.
+TEST_F(WindowsEndToEnd, ASessionRecordedThroughACaptionDragReplays) {
+    const std::string folder = MakeWorkDir("", false);
+    const std::string journal = folder + "/drag.vjl";
+    std::string problem;
+    ASSERT_TRUE(RecordSession(
+        server,
+        "[display]\nWindowWidth=640\nWindowHeight=480\nWindowX=100\nWindowY=50\n"
+        "[game]\nDebug=1\n",
+        journal,
+        [&](VelmoraProcess& recording, Window window) {
+            const WindowGeometry outer = GetWindowGeometry(server.display, window);
+            const ClientArea area = WaitForClientArea(server.display, window, true);
+            double x = 0;
+            double y = 0;
+            ASSERT_TRUE(LastTotals(ReadFile(recording.stdoutPath), &x, &y));
+            MovePointerTo(server.display, window, outer.width / 2, area.left + area.top / 2);
+            ASSERT_TRUE(WaitForTotalsToChange(recording, &x, &y));
+            PressPointerButton(server.display, 1, true);
+            for (int step = 0; step < 5; ++step) {
+                MovePointerBy(server.display, 10, 5);
+            }
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "\r%f (X) %f (Y)", x + 50.0, y + 25.0);
+            ASSERT_NE(WaitForLog(recording, expected, 20000).find(expected), std::string::npos);
+            ASSERT_EQ(WatchStatusLines(recording, 5).lines, 5u);
+            PressPointerButton(server.display, 1, false);
+            ASSERT_EQ(WatchStatusLines(recording, 5).lines, 5u);
+        },
+        &problem))
+        << problem;
+    ASSERT_TRUE(ReplayJournal(server, journal, folder + "/replay", "", &problem)) << problem;
+    EXPECT_FALSE(ReadDumpedFrames(folder + "/replay/frames.txt").empty());
+}
+
+// Alt+Enter leaves the window as the settings made it: DXGI's own switch to full screen would
+// stretch the configured picture over the display.
+TEST_F(WindowsEndToEnd, AltEnterKeepsTheConfiguredWindow) {
+    ASSERT_TRUE(StartVelmora(process, &server,
+                             MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                         "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    WaitForLog(process, "(Y)", StartTimeoutMs);
+    const WindowGeometry before = GetWindowGeometry(server.display, window);
+    const ClientArea area = WaitForClientArea(server.display, window, true);
+    ASSERT_EQ(area.width, 640);
+
+    SendKey(server.display, "Alt_L", true);
+    SendKey(server.display, "Return", true);
+    SendKey(server.display, "Return", false);
+    SendKey(server.display, "Alt_L", false);
+    ASSERT_GE(WatchStatusLines(process, 10).lines, 10u) << "the frames stopped after Alt+Enter";
+    const WindowGeometry after = GetWindowGeometry(server.display, window);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    const ClientArea picture = WaitForClientArea(server.display, window, true);
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    CloseAndExpectCleanShutdown(window);
+}
+
+// "velmora | sleep 100" with the console on, once the pipe has filled: nobody reads it. The
+// program must start and its loop go on (Escape still pauses it and dims the window); once
+// the pipe is read, the log goes on, a note in the Linux build's words saying how many lines
+// were dropped in between, and ends as usual.
+TEST_F(WindowsEndToEnd, AFullPipeNobodyReadsNeitherHoldsTheLoopNorLosesTheLogsEnd) {
+    process.standardOutput = StandardOutput::PipeNotRead;
+    ASSERT_TRUE(StartVelmora(process, &server,
+                             MakeWorkDir("[display]\nWindowWidth=640\nWindowHeight=480\n"
+                                         "WindowX=100\nWindowY=50\n[game]\nDebug=1\n")));
+    const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+    ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+    const ClientArea area = WaitForClientArea(server.display, window, true);
+    ASSERT_GT(area.width, 0) << "no frame was presented";
+    const int corner[2] = {area.left + area.width - 1, area.top};
+    SendKey(server.display, "Escape", true);
+    unsigned pixel = ReadPixel(server.display, window, corner[0], corner[1]);
+    for (const Deadline dimmed = DeadlineIn(20000); pixel != 0x00264C && !Passed(dimmed);) {
+        SleepMs(20);
+        pixel = ReadPixel(server.display, window, corner[0], corner[1]);
+    }
+    SendKey(server.display, "Escape", false);
+    EXPECT_EQ(pixel, 0x00264Cu) << "the loop stood still while the pipe was full";
+
+    // From here on the pipe is read, and the window closed.
+    fcntl(process.outputReader, F_SETFL, O_NONBLOCK);
+    std::string log;
+    const auto readAvailable = [&] {
+        char chunk[4096];
+        for (ssize_t n = 0; (n = read(process.outputReader, chunk, sizeof chunk)) > 0;) {
+            log.append(chunk, static_cast<size_t>(n));
+        }
+    };
+    RequestWindowClose(server.display, window);
+    const std::string end = "Main loop terminated!\nCleaning D3D11... done\n";
+    for (const Deadline ended = DeadlineIn(20000);
+         log.find(end) == std::string::npos && !Passed(ended); SleepMs(10)) {
+        readAvailable();
+    }
+    close(process.outputReader);
+    process.outputReader = -1;
+    ASSERT_TRUE(WaitForExit(process, 20000)) << "the program did not end after closing";
+    EXPECT_EQ(process.exitCode, 0);
+    EXPECT_NE(log.find("---> START OF DEBUG CONSOLE <---\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(end), std::string::npos) << LogTail(log);
+    // Each note says how many lines went since the last text that got through.
+    const std::regex note(R"(\n\[([0-9]+) console lines dropped: the output was full\]\n)");
+    size_t notes = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), note); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_GT(std::stoull((*it)[1].str()), 0u);
+        ++notes;
+    }
+    std::printf("%zu notes of dropped lines in %zu bytes read\n", notes, log.size());
+    EXPECT_EQ(log.find("lines dropped"),
+              notes > 0 ? log.find("console lines dropped") : std::string::npos);
+}
+
+// Wherever the pointer is when the program starts, the mouse totals start at zero: placing
+// the hidden cursor in the middle of its rectangle is no motion of the mouse.
+TEST_F(WindowsEndToEnd, MouseTotalsStartAtZeroWhereverThePointerWas) {
+    const struct {
+        int x;
+        int y;
+    } places[] = {{1, 1}, {200, 50}, {1000, 650}, {400, 300}, {799, 599}, {1599, 899}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        MovePointerTo(server.display, DefaultRootWindow(server.display), place.x, place.y);
+        ASSERT_TRUE(StartVelmora(process, &server,
+                                 MakeWorkDir("[display]\nWindowWidth=800\nWindowHeight=600\n"
+                                             "[game]\nDebug=1\n")));
+        const Window window = WaitForWindow(server.display, "Velmora", StartTimeoutMs);
+        ASSERT_NE(window, 0u) << ReadFile(process.stderrPath);
+        WaitForLog(process, "(Y)", StartTimeoutMs);
+        ASSERT_TRUE(WaitStatusLines(process, 10)) << "no status lines";
+        double x = 0;
+        double y = 0;
+        ASSERT_TRUE(LastTotals(ReadFile(process.stdoutPath), &x, &y));
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(y, 0.0);
+        CloseAndExpectCleanShutdown(window);
+    }
 }
 
 // Wine traces the text of each box it shows (debug channel msgbox) in its own escaped form.
