@@ -16,9 +16,13 @@
 //                               overlay's cost per frame
 //   floor under MangoHud        what MangoHud adds to the floor's frame
 //   velmora, VSync on; limit and floor paced at 60 Hz    CPU use and resident memory at the end
+//   shared limit, unpaced       the limit program of a folder given by --shared-limit DIR or
+//                               VELMORA_SHARED_LIMIT (its ideal.c, built here, drawing its
+//                               fs.grouped.bin without blending the opaque groups), when given
 // Against the limit, each figure is taken per round as the program's ratio to its floors over
 // the limit's ratio to its floors.
-//   floor_compare [--rounds N] [--seconds S]   (S: length of the paced runs, default 30)
+//   floor_compare [--rounds N] [--seconds S] [--shared-limit DIR] [--baseline BUILD]
+//                 (S: length of the paced runs, default 30; BUILD: another build's folder)
 //   floor_compare --limit-check    only captures the frame and checks the limit against it
 #include <algorithm>
 #include <cstdio>
@@ -119,18 +123,21 @@ int WaitUntil(pid_t pid, uint64_t deadline) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs argv in workDir with the probe preloaded; the probe's figures, empty on failure.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs argv in workDir with the probe preloaded and the given environment added; the probe's
+// figures, empty on failure.
 Figures Run(const std::vector<std::string>& argv, const std::string& workDir,
-            const std::string& display, double seconds) {
+            const std::string& display, double seconds, Environment environment) {
     const std::string report = workDir + "/probe.txt";
     unlink(report.c_str());
     const uint64_t t0 = MonotonicNs();
-    const pid_t pid = Spawn(argv, workDir, display, "",
-                            {{"LD_PRELOAD", SelfDirectory() + "/libframe_probe.so"},
-                             {"VELMORA_PROBE_REPORT", report},
-                             {"VELMORA_PROBE_T0", std::to_string(t0)},
-                             {"VELMORA_PROBE_WARMUP", std::to_string(Warmup)},
-                             {"VELMORA_PROBE_SECONDS", std::to_string(seconds)}});
+    environment.insert(environment.end(), {{"LD_PRELOAD", SelfDirectory() + "/libframe_probe.so"},
+                                           {"VELMORA_PROBE_REPORT", report},
+                                           {"VELMORA_PROBE_T0", std::to_string(t0)},
+                                           {"VELMORA_PROBE_WARMUP", std::to_string(Warmup)},
+                                           {"VELMORA_PROBE_SECONDS", std::to_string(seconds)}});
+    const pid_t pid = Spawn(argv, workDir, display, "", environment);
     // The probe ends the run; a run that hangs is ended after twice its time.
     WaitUntil(pid, t0 + static_cast<uint64_t>((seconds + Warmup) * 2e9) + 20000000000ull);
     return ParseReport(ReadFile(report));
@@ -148,6 +155,21 @@ std::string Config(bool vsync) {
     return "[display]\nWindowWidth=" + std::to_string(Width) +
            "\nWindowHeight=" + std::to_string(Height) + "\nVSync=" + (vsync ? "1" : "0") +
            "\n[game]\nDebug=0\n";
+}
+
+// Builds the shared limit program of `folder` (its ideal.c) into `workDir`; its path, or empty
+// when the folder has none or it does not build.
+std::string BuildSharedLimit(const std::string& folder, const std::string& workDir) {
+    const std::string source = folder + "/ideal.c";
+    if (access(source.c_str(), R_OK) != 0 ||
+        access((folder + "/fs.grouped.bin").c_str(), R_OK) != 0) {
+        return "";
+    }
+    const std::string program = workDir + "/shared_limit";
+    const std::string command = "cc -O2 -o '" + program + "' '" + source +
+                                "' $(pkg-config --cflags --libs sdl2 epoxy) >> '" + workDir +
+                                "/run.log' 2>&1";
+    return std::system(command.c_str()) == 0 ? program : "";
 }
 
 double Median(std::vector<double> values) {
@@ -175,6 +197,8 @@ int main(int argc, char** argv) {
     int rounds = 10;
     double pacedSeconds = 30.0;
     std::string baseline; // another build's folder, whose program runs in the same rounds
+    const char* sharedLimitEnv = std::getenv("VELMORA_SHARED_LIMIT");
+    std::string sharedLimit = sharedLimitEnv != nullptr ? sharedLimitEnv : "";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = atoi(argv[i + 1]);
@@ -182,6 +206,8 @@ int main(int argc, char** argv) {
             pacedSeconds = atof(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--baseline") == 0) {
             baseline = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--shared-limit") == 0) {
+            sharedLimit = argv[i + 1];
         }
     }
     XvfbServer server;
@@ -226,32 +252,52 @@ int main(int argc, char** argv) {
         std::vector<std::string> argv;
         const std::string* dir;
         double seconds;
+        Environment environment;
     };
     const double pacedMeasure = pacedSeconds - Warmup; // resident memory read pacedSeconds in
     std::vector<Case> cases = {
-        {"velmora", {velmora}, &fast, FastSeconds},
-        {"floor", {floor, w, h}, &fast, FastSeconds},
-        {"limit", {limit, capture}, &fast, FastSeconds},
-        {"clear_present", {self, "--clear-present"}, &fast, FastSeconds},
-        {"frame", {self, "--frame"}, &fast, FastSeconds},
-        {"frame_overlay_11", {self, "--frame-overlay-11"}, &fast, FastSeconds},
-        {"velmora_60", {velmora}, &paced, pacedMeasure},
-        {"floor_60", {floor, w, h, "60"}, &fast, pacedMeasure},
-        {"limit_60", {limit, capture, "60"}, &paced, pacedMeasure},
+        {"velmora", {velmora}, &fast, FastSeconds, {}},
+        {"floor", {floor, w, h}, &fast, FastSeconds, {}},
+        {"limit", {limit, capture}, &fast, FastSeconds, {}},
+        {"clear_present", {self, "--clear-present"}, &fast, FastSeconds, {}},
+        {"frame", {self, "--frame"}, &fast, FastSeconds, {}},
+        {"frame_overlay_11", {self, "--frame-overlay-11"}, &fast, FastSeconds, {}},
+        {"velmora_60", {velmora}, &paced, pacedMeasure, {}},
+        {"floor_60", {floor, w, h, "60"}, &fast, pacedMeasure, {}},
+        {"limit_60", {limit, capture, "60"}, &paced, pacedMeasure, {}},
     };
     if (mango) {
         cases.insert(cases.begin() + 6, Case{"floor_mangohud",
                                              {"/usr/bin/mangohud", "--dlsym", floor, w, h},
                                              &fast,
-                                             FastSeconds});
+                                             FastSeconds,
+                                             {}});
+    }
+    // The shared limit program draws the same steady frame; it runs in the same rounds.
+    const std::string sharedProgram =
+        sharedLimit.empty() ? "" : BuildSharedLimit(sharedLimit, fast);
+    if (sharedLimit.empty()) {
+        std::printf("shared limit: not given (--shared-limit DIR or VELMORA_SHARED_LIMIT); "
+                    "skipped\n");
+    } else if (sharedProgram.empty()) {
+        std::printf("shared limit: %s has no ideal.c and fs.grouped.bin that build (see "
+                    "%s/run.log); skipped\n",
+                    sharedLimit.c_str(), fast.c_str());
+    } else {
+        cases.push_back(Case{"shared_limit",
+                             {sharedProgram, sharedLimit + "/fs.grouped.bin", w, h},
+                             &fast,
+                             FastSeconds,
+                             {{"IDEAL_BLEND", "0"}}});
     }
     if (!baseline.empty()) {
-        cases.push_back(Case{"base_velmora", {baseline + "/velmora"}, &fast, FastSeconds});
+        cases.push_back(Case{"base_velmora", {baseline + "/velmora"}, &fast, FastSeconds, {}});
         cases.push_back(Case{"base_clear_present",
                              {baseline + "/bench/floor_compare", "--clear-present"},
                              &fast,
-                             FastSeconds});
-        cases.push_back(Case{"base_velmora_60", {baseline + "/velmora"}, &paced, pacedMeasure});
+                             FastSeconds,
+                             {}});
+        cases.push_back(Case{"base_velmora_60", {baseline + "/velmora"}, &paced, pacedMeasure, {}});
     }
     // Bracketed rounds: every run of the program stands between two runs of its floor (the
     // unpaced floor, or the floor paced at 60 Hz for the paced runs), and each figure is taken
@@ -264,7 +310,7 @@ int main(int argc, char** argv) {
     };
     std::map<std::string, std::vector<Bracketed>> results;
     auto runCase = [&](int round, const Case& c) {
-        Figures f = Run(c.argv, *c.dir, display, c.seconds);
+        Figures f = Run(c.argv, *c.dir, display, c.seconds, c.environment);
         // Processor time per frame, all threads: far steadier than the rate on a machine
         // that other work shares.
         if (f.count("fps") && f.at("fps") > 0.0) {
@@ -437,6 +483,35 @@ int main(int argc, char** argv) {
     row("heap allocations per steady frame", medianOf("velmora", "allocs_per_frame"),
         medianOf("limit", "allocs_per_frame"),
         versus("velmora", "limit", "allocs_per_frame", false), "");
+    // Both limits and the program against the shared limit program, the same way (all
+    // unpaced: the shared program does not pace).
+    if (results.count("shared_limit") != 0) {
+        std::printf("\nagainst the shared limit program, per round (it / floors) over (shared "
+                    "limit / floors)\n");
+        std::printf("%-50s %9s %9s %7s %15s\n", "figure", "it", "shared", "ratio",
+                    "[lowest..highest]");
+        struct Figure {
+            const char* what;
+            const char* key;
+            bool inverted;
+            double scale;
+        };
+        const Figure figures[] = {
+            {"fps", "fps", false, 1.0},
+            {"processor ms per frame (shared/it)", "cpu_ms_per_frame", true, 1.0},
+            {"resident memory, MiB", "rss_kib", false, 1.0 / 1024.0},
+            {"start-up to first presented frame, ms", "startup_ms", false, 1.0},
+            {"heap allocations per steady frame", "allocs_per_frame", false, 1.0},
+        };
+        for (const char* name : {"velmora", "limit"}) {
+            for (const Figure& f : figures) {
+                const std::string what = std::string(name) + ", " + f.what;
+                row(what.c_str(), medianOf(name, f.key) * f.scale,
+                    medianOf("shared_limit", f.key) * f.scale,
+                    versus(name, "shared_limit", f.key, f.inverted), "");
+            }
+        }
+    }
     // The overlay's cost per frame (the frame with the overlay drawn ten times more, less the
     // frame, in the same round, over ten) against what MangoHud adds to the floor (its run less
     // the mean of its two floors), as a ratio per round.

@@ -4,7 +4,9 @@
 // carries the number of its original draw, whose constants the vertex stage reads from a
 // storage buffer, with the arithmetic of the program's own stages in the same order; strings
 // of one atlas and colour are one draw. Blending is on only for draws that can change a pixel
-// by it (text, and colours with alpha below 1).
+// by it (text, and colours with alpha below 1). The window has the program's framebuffer, its
+// alpha left as drawn (the capture's picture holds it so); nothing else runs before the swap,
+// the window being opaque by its visual (depth 24 on the benchmark's Xvfb).
 //   limit_frame CAPTURE [HZ]      draws until ended; HZ > 0 paces the swaps as floor_window does
 //   limit_frame CAPTURE --check   draws one frame, compares it with the captured picture and
 //                                 prints how many pixels differ; exit 0 when none do
@@ -156,7 +158,6 @@ struct Limit {
     GLuint textArray = 0;
     std::vector<GLuint> atlases;
     std::vector<Run> runs;
-    bool clearAlpha = false;
 };
 
 // Builds the buffers and the runs from the capture.
@@ -301,10 +302,6 @@ bool Prepare(const FrameCapture& capture, Limit* limit) {
     glViewportIndexedf(0, capture.viewport[0], capture.viewport[1], capture.viewport[2],
                        capture.viewport[3]);
     glDepthRangeIndexed(0, capture.depthRange[0], capture.depthRange[1]);
-    GLint alphaBits = 0;
-    glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT,
-                                               GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
-    limit->clearAlpha = alphaBits > 0;
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -332,20 +329,11 @@ void DrawFrame(const FrameCapture& capture, const Limit& limit) {
         glDrawElements(run.mode, run.count, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(run.firstByte));
     }
-    // As the program does before its present: a window with alpha shows as opaque.
-    if (limit.clearAlpha) {
-        static constexpr float Opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        glClearNamedFramebufferfv(0, GL_COLOR, 0, Opaque);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
 }
 
-// Pixels of the drawn frame (before the alpha fill) that differ from the captured picture.
+// Pixels of the drawn frame that differ from the captured picture.
 int Check(const FrameCapture& capture, const Limit& limit) {
-    Limit drawn = limit;
-    drawn.clearAlpha = false;
-    DrawFrame(capture, drawn);
+    DrawFrame(capture, limit);
     std::vector<uint8_t> picture(capture.picture.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

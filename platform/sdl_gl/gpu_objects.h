@@ -151,8 +151,9 @@ struct GpuSwapChain {
     // Where the driver cannot pace, refreshes are counted from this moment.
     uint64_t refreshOriginNs = 0;
     uint64_t refreshPeriodNs = 0;
-    // The window's framebuffer keeps alpha: presents make it opaque first.
-    bool windowHasAlpha = false;
+    // The window's framebuffer keeps alpha and the window system would show it: presents
+    // make it opaque first.
+    bool fillsAlpha = false;
 };
 
 // Makes the device's context current and creates the immediate context on it, with the

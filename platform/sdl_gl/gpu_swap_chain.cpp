@@ -56,8 +56,10 @@ void WaitForRefresh(const GpuSwapChain& swapChain, uint32_t interval) {
 }
 
 // A compositor blends a window by its alpha, which the picture leaves as the drawing made it
-// (the clear leaves 0): alpha becomes 1 everywhere before the picture goes out, so the window
-// is opaque wherever it is shown.
+// (the clear leaves 0). Where the window system would show that alpha (an X visual of depth
+// 32), alpha becomes 1 everywhere before the picture goes out, so the window is opaque
+// wherever it is shown; elsewhere (a depth-24 visual, a framebuffer without alpha) presents
+// make no such pass.
 void MakeWindowOpaque() {
     static constexpr float Opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     GLboolean mask[4] = {};
@@ -163,7 +165,9 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
     GLint alphaBits = 0;
     glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT,
                                                GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
-    created->windowHasAlpha = alphaBits > 0;
+    // The stored alpha stays as drawn (read-backs see it); only a window that would show it
+    // needs the fill.
+    created->fillsAlpha = alphaBits > 0 && !WindowShownOpaque(window);
     if (!desc.windowed) {
         SetSwapChainFullscreen(created, true);
     }
@@ -192,7 +196,7 @@ Status PresentSwapChain(GpuSwapChain* swapChain, uint32_t syncInterval) {
     if (!DriverPaces(*swapChain, syncInterval) && syncInterval > 0) {
         WaitForRefresh(*swapChain, syncInterval);
     }
-    if (swapChain->windowHasAlpha) {
+    if (swapChain->fillsAlpha) {
         MakeWindowOpaque();
     }
     SDL_GL_SwapWindow(window);

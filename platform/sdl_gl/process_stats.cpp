@@ -37,6 +37,31 @@ bool ReadSmallFile(const char* path, char* buffer, size_t size) {
     buffer[length] = '\0';
     return true;
 }
+
+// /proc/self/statm, opened once per process: the overlay reads it every frame, and a read from
+// its start gives the figures as they are now, so only the first read pays for the open.
+bool ReadStatm(char* buffer, size_t size) {
+    static int fd = -1;
+    static pid_t owner = 0;
+    const pid_t self = getpid();
+    if (fd >= 0 && owner != self) { // a forked child: the file is its parent's
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        owner = self;
+        if (fd < 0) {
+            return false;
+        }
+    }
+    const ssize_t length = pread(fd, buffer, size - 1, 0);
+    if (length <= 0) {
+        return false;
+    }
+    buffer[length] = '\0';
+    return true;
+}
 } // namespace
 
 uint64_t TickCountMs() {
@@ -84,7 +109,7 @@ bool ReadProcessWorkingSet(uint64_t* bytes) {
     char text[128];
     unsigned long long sizePages = 0;
     unsigned long long residentPages = 0;
-    if (!ReadSmallFile("/proc/self/statm", text, sizeof text) ||
+    if (!ReadStatm(text, sizeof text) ||
         std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2) {
         return false;
     }

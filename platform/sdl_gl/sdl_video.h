@@ -33,6 +33,10 @@ void SizeWindowInDevicePixels(SDL_Window* window, int width, int height);
 // other size than the window's.
 void KeepWindowSize(SDL_Window* window);
 
+// True when the window system shows the window's pixels at full opacity whatever alpha its
+// framebuffer holds (an X visual without alpha).
+bool WindowShownOpaque(SDL_Window* window);
+
 // From the first window on, SIGINT, SIGTERM and SIGHUP ask the latest window to close at the
 // next drain. A message box gives them back their usual action, since no drain comes while it
 // is shown: the program ends at once, and its box with it.

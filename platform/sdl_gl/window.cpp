@@ -124,14 +124,17 @@ bool TranslateSdlEvent(const SDL_Event& event, WindowMessage* message) {
     return TranslateSdlInputEvent(event, message);
 }
 // The framebuffer of a GL window is chosen when the window is made. The graphics device draws
-// straight into it: 8-bit colour with alpha, double buffered, and a 24-bit depth buffer (as
-// fine as a 32-bit float depth in the range 0.5 to 1, where nearly all depths of a perspective
-// projection lie), no stencil.
+// straight into it: 8-bit colour, double buffered, and a 24-bit depth buffer (as fine as a
+// 32-bit float depth in the range 0.5 to 1, where nearly all depths of a perspective
+// projection lie), no stencil. On X11 it keeps alpha as drawn (read-backs see it) while the
+// window's visual, depth 24, shows it opaque. On Wayland a framebuffer with alpha would reach
+// the compositor as a buffer with alpha, which it blends by: there it has none, so the window
+// is opaque without a pass; nothing the picture draws reads the stored alpha.
 void ApplyGlFramebufferAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, SdlVideoIsWayland() ? 0 : 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);

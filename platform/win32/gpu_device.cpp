@@ -18,6 +18,8 @@ Status CreateGpuDeviceAndSwapChain(const SwapChainDesc& desc, GpuSwapChain** swa
     chain.BufferCount = desc.bufferCount;
     chain.OutputWindow = HwndOf(desc.window);
     chain.Windowed = desc.windowed ? TRUE : FALSE;
+    // A windowed swap chain of this model shows opaque whatever alpha its buffers hold (the
+    // desktop compositor ignores it), so a present makes no pass over them.
     chain.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     chain.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
     const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -207,6 +208,36 @@ TEST(ProcessStats, WorkingSetIsTheResidentSetAndFollowsIt) {
     const WorkingSetReading shrunk = ReadWorkingSetAndProc();
     ExpectAgree(shrunk);
     EXPECT_LE(shrunk.before + Bytes - (1u << 20), grown.after);
+}
+
+// A child made by fork after the parent has read its working set reads its own: 64 MiB it
+// makes resident show in its readings and not in the parent's.
+TEST(ProcessStats, ForkedChildReadsItsOwnWorkingSet) {
+    uint64_t parentBefore = 0;
+    ASSERT_TRUE(ReadProcessWorkingSet(&parentBefore));
+    constexpr size_t Bytes = 64u << 20;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        uint64_t before = 0;
+        uint64_t after = 0;
+        const bool read = ReadProcessWorkingSet(&before);
+        void* block =
+            mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block != MAP_FAILED) {
+            std::memset(block, 1, Bytes);
+        }
+        const bool grew = read && block != MAP_FAILED && ReadProcessWorkingSet(&after) &&
+                          after >= before + Bytes - (1u << 20);
+        _exit(grew ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child's reading did not grow";
+    uint64_t parentAfter = 0;
+    ASSERT_TRUE(ReadProcessWorkingSet(&parentAfter));
+    EXPECT_LT(parentAfter, parentBefore + Bytes / 2);
 }
 
 TEST(ProcessStats, PhysicalMemoryIsTheMachines) {
