@@ -28,23 +28,19 @@ inline constexpr char VelmoraRelease[] = \"${RELEASE}\";
 inline constexpr char VelmoraCommit[] = \"${commit}\";
 inline constexpr char VelmoraVersion[] = \"${version}\";
 ")
-if(EXISTS ${OUTPUT})
-  file(READ ${OUTPUT} old)
-else()
+# Rewrites a file only when its text changes, so that what depends on it is not rebuilt.
+function(write_if_changed path text)
   set(old "")
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE ${OUTPUT} "${text}")
-endif()
+  if(EXISTS ${path})
+    file(READ ${path} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${path} "${text}")
+  endif()
+endfunction()
+write_if_changed(${OUTPUT} "${text}")
 if(TEXT_OUTPUT)
-  if(EXISTS ${TEXT_OUTPUT})
-    file(READ ${TEXT_OUTPUT} old_text)
-  else()
-    set(old_text "")
-  endif()
-  if(NOT old_text STREQUAL "${version}\n")
-    file(WRITE ${TEXT_OUTPUT} "${version}\n")
-  endif()
+  write_if_changed(${TEXT_OUTPUT} "${version}\n")
 endif()
 if(RC_OUTPUT)
   # FILEVERSION takes four numbers: the release's, then 0.
@@ -52,17 +48,9 @@ if(RC_OUTPUT)
   list(APPEND numbers 0 0 0 0)
   list(SUBLIST numbers 0 4 numbers)
   list(JOIN numbers "," numbers)
-  set(rc_text "// Written by cmake/write-build-version.cmake at build time.
+  write_if_changed(${RC_OUTPUT} "// Written by cmake/write-build-version.cmake at build time.
 #define VELMORA_VERSION_NUMBERS ${numbers}
 #define VELMORA_RELEASE_TEXT \"${RELEASE}\"
 #define VELMORA_VERSION_TEXT \"${version}\"
 ")
-  if(EXISTS ${RC_OUTPUT})
-    file(READ ${RC_OUTPUT} old_rc)
-  else()
-    set(old_rc "")
-  endif()
-  if(NOT old_rc STREQUAL rc_text)
-    file(WRITE ${RC_OUTPUT} "${rc_text}")
-  endif()
 endif()

@@ -1,5 +1,7 @@
 #include "platform/win32/pipe_writer.h"
 
+#include "platform/win32/utf8_output.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -146,20 +148,10 @@ bool StartPipeWriter(HANDLE pipe) {
 }
 
 Status QueuePipeText(const wchar_t* text) {
-    // Converted in pieces through a fixed buffer: no allocation, any length, and a surrogate
-    // pair is never split between two pieces.
-    char bytes[1024];
+    // In pieces through a fixed buffer: no allocation, any length.
+    char bytes[Utf8PieceBytes];
     while (*text != L'\0') {
-        int count = 0;
-        while (count < 256 && text[count] != L'\0') {
-            ++count;
-        }
-        if (count == 256 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) {
-            --count;
-        }
-        const int length =
-            WideCharToMultiByte(CP_UTF8, 0, text, count, bytes, sizeof bytes, nullptr, nullptr);
-        text += count;
+        const int length = NextUtf8Piece(text, bytes);
         AcquireSRWLockExclusive(&Writer.lock);
         const Status failure = Writer.failure;
         if (failure == StatusOk && length > 0) {

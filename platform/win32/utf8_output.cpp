@@ -1,20 +1,23 @@
 #include "platform/win32/utf8_output.h"
 
+int NextUtf8Piece(const wchar_t*& text, char* bytes) {
+    int count = 0;
+    while (count < 256 && text[count] != L'\0') {
+        ++count;
+    }
+    if (count == 256 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) {
+        --count;
+    }
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text, count, bytes, Utf8PieceBytes, nullptr, nullptr);
+    text += count;
+    return length;
+}
+
 Status WriteUtf8(HANDLE handle, const wchar_t* text) {
-    // Converted in pieces through fixed buffers: no allocation, any length, and a surrogate
-    // pair is never split between two pieces.
-    char bytes[1024];
+    char bytes[Utf8PieceBytes];
     while (*text != L'\0') {
-        int count = 0;
-        while (count < 256 && text[count] != L'\0') {
-            ++count;
-        }
-        if (count == 256 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) {
-            --count;
-        }
-        const int length =
-            WideCharToMultiByte(CP_UTF8, 0, text, count, bytes, sizeof bytes, nullptr, nullptr);
-        text += count;
+        const int length = NextUtf8Piece(text, bytes);
         DWORD written = 0;
         if (length > 0 &&
             WriteFile(handle, bytes, static_cast<DWORD>(length), &written, nullptr) == 0) {
