@@ -113,7 +113,18 @@ class JournalEndToEnd : public ::testing::Test {
                 PressPointerButton(server.display, 1, false);
             }
         }
-        EXPECT_TRUE(WaitForExit(process, ReplayTimeoutMs)) << "the replay did not end";
+        // A journal the program cannot take shows a box instead of ending: that ends the wait
+        // at once rather than at the replay's time limit.
+        for (const Deadline deadline = DeadlineIn(ReplayTimeoutMs); !ProcessEnded(process);) {
+            if (!RecordedMessageBoxes(process).empty() || Passed(deadline)) {
+                ADD_FAILURE() << (Passed(deadline) ? "the replay did not end"
+                                                   : "the replay showed a box: ")
+                              << ReadFile(process.stderrPath);
+                WaitForExit(process, 0);
+                return -1;
+            }
+            SleepMs(20);
+        }
         return process.exitCode;
     }
 
