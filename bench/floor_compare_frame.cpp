@@ -42,8 +42,9 @@ constexpr int ExtraOverlays = 10;
 
 void DrawExtraOverlays() {
     for (int i = 0; i < ExtraOverlays; ++i) {
-        DrawPerformanceOverlay(static_cast<float>(Settings.WindowWidth * 0.5),
-                               static_cast<float>(-Settings.WindowHeight * 0.5));
+        // The frame's own figures: sampling again would scroll the CPU graph once more.
+        DrawOverlayFigures(ShownOverlayFigures, static_cast<float>(Settings.WindowWidth * 0.5),
+                           static_cast<float>(-Settings.WindowHeight * 0.5));
         RebindAfterText();
     }
 }

@@ -95,11 +95,16 @@ double Rate(int64_t frames, Clock::time_point start) {
     return static_cast<double>(frames) / elapsed.count();
 }
 
+// The re-binds RenderFrame makes after the overlay.
+void RebindAfterOverlay() {
+    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
+    BindShaderProgram(PlainProgram);
+}
+
 // The overlay where RenderFrame draws it, followed by the re-binds RenderFrame makes.
 void DrawOverlayAtTheCorner() {
     DrawPerformanceOverlay(static_cast<float>(Width * 0.5), static_cast<float>(-Height * 0.5));
-    BindVertexBuffer(GraphicsContext.context, 0, DrawBuffers.vertexBuffer, ColorVertexStride, 0);
-    BindShaderProgram(PlainProgram);
+    RebindAfterOverlay();
 }
 
 // The three panels as RenderFrame draws them.
@@ -169,7 +174,10 @@ void BM_ClearAndPresentFrame(benchmark::State& state) {
 int ExtraOverlays = 0;
 void DrawExtraOverlays() {
     for (int i = 0; i < ExtraOverlays; ++i) {
-        DrawOverlayAtTheCorner();
+        // The frame's own figures: sampling again would scroll the CPU graph once more.
+        DrawOverlayFigures(ShownOverlayFigures, static_cast<float>(Width * 0.5),
+                           static_cast<float>(-Height * 0.5));
+        RebindAfterOverlay();
     }
 }
 

@@ -51,9 +51,15 @@ void DrawCpuGraph(const std::vector<int16_t>& history, uint8_t limit, float x, f
 }
 } // namespace
 
+OverlayFigures ShownOverlayFigures;
+
 void DrawPerformanceOverlay(float x, float y) {
-    const int16_t cpu = CpuUsage.Sample();
-    const OverlayFigures figures = GatherOverlayFigures(cpu);
+    ShownOverlayFigures = GatherOverlayFigures(CpuUsage.Sample());
+    DrawOverlayFigures(ShownOverlayFigures, x, y);
+}
+
+void DrawOverlayFigures(const OverlayFigures& figures, float x, float y) {
+    const int16_t cpu = figures.cpu;
     const FrameRateBar bar = FrameRateBarFor(figures.framesInWindow, x);
     const float left = x - 260.0f;
 
