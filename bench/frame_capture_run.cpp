@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "frame_capture.h"
+#include "gpu/gl_call_hook.h"
 
 // The program's start-up in this process (bench/floor_compare_frame.cpp).
 bool StartProgramInProcess();
@@ -32,45 +33,21 @@ decltype(epoxy_glDrawElementsBaseVertex) RealDrawElementsBaseVertex = nullptr;
 decltype(epoxy_glClearNamedFramebufferfv) RealClearNamedFramebufferfv = nullptr;
 decltype(epoxy_glCreateShaderProgramv) RealCreateShaderProgramv = nullptr;
 
-// Calls the GL function behind a replaced epoxy pointer. Until its first call the saved pointer
-// is epoxy's resolver, which calls on through the global pointer (the hook again), so the
-// resolver is put back for the call and the resolved function saved afterwards.
-template <typename Function, typename... Args>
-auto CallReal(Function& global, Function& saved, Function hook, Args... args) {
-    global = saved;
-    struct Rehook {
-        Function& global;
-        Function& saved;
-        Function hook;
-        ~Rehook() {
-            saved = global;
-            global = hook;
-        }
-    } rehook{global, saved, hook};
-    return global(args...);
-}
-
-GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 CaptureState CurrentState() {
     CaptureState s;
     s.blend = glIsEnabledi(GL_BLEND, 0);
-    s.blendFactors[0] = static_cast<uint32_t>(Integer(GL_BLEND_SRC_RGB));
-    s.blendFactors[1] = static_cast<uint32_t>(Integer(GL_BLEND_DST_RGB));
-    s.blendFactors[2] = static_cast<uint32_t>(Integer(GL_BLEND_SRC_ALPHA));
-    s.blendFactors[3] = static_cast<uint32_t>(Integer(GL_BLEND_DST_ALPHA));
-    s.blendEquations[0] = static_cast<uint32_t>(Integer(GL_BLEND_EQUATION_RGB));
-    s.blendEquations[1] = static_cast<uint32_t>(Integer(GL_BLEND_EQUATION_ALPHA));
+    s.blendFactors[0] = static_cast<uint32_t>(GlInteger(GL_BLEND_SRC_RGB));
+    s.blendFactors[1] = static_cast<uint32_t>(GlInteger(GL_BLEND_DST_RGB));
+    s.blendFactors[2] = static_cast<uint32_t>(GlInteger(GL_BLEND_SRC_ALPHA));
+    s.blendFactors[3] = static_cast<uint32_t>(GlInteger(GL_BLEND_DST_ALPHA));
+    s.blendEquations[0] = static_cast<uint32_t>(GlInteger(GL_BLEND_EQUATION_RGB));
+    s.blendEquations[1] = static_cast<uint32_t>(GlInteger(GL_BLEND_EQUATION_ALPHA));
     s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    s.depthFunc = static_cast<uint32_t>(Integer(GL_DEPTH_FUNC));
-    s.depthMask = static_cast<uint32_t>(Integer(GL_DEPTH_WRITEMASK));
+    s.depthFunc = static_cast<uint32_t>(GlInteger(GL_DEPTH_FUNC));
+    s.depthMask = static_cast<uint32_t>(GlInteger(GL_DEPTH_WRITEMASK));
     s.cull = glIsEnabled(GL_CULL_FACE);
-    s.cullMode = static_cast<uint32_t>(Integer(GL_CULL_FACE_MODE));
-    s.frontFace = static_cast<uint32_t>(Integer(GL_FRONT_FACE));
+    s.cullMode = static_cast<uint32_t>(GlInteger(GL_CULL_FACE_MODE));
+    s.frontFace = static_cast<uint32_t>(GlInteger(GL_FRONT_FACE));
     s.polygonOffset = glIsEnabled(GL_POLYGON_OFFSET_FILL);
     glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &s.offsetFactor);
     glGetFloatv(GL_POLYGON_OFFSET_UNITS, &s.offsetUnits);
@@ -91,7 +68,7 @@ void ReadBuffer(GLuint buffer, int64_t offset, size_t bytes, void* to) {
 
 // The vertex buffer at binding 0 of the bound vertex array: its name, offset and stride.
 void VertexBinding(GLuint* buffer, int64_t* offset, GLint* stride) {
-    const auto vertexArray = static_cast<GLuint>(Integer(GL_VERTEX_ARRAY_BINDING));
+    const auto vertexArray = static_cast<GLuint>(GlInteger(GL_VERTEX_ARRAY_BINDING));
     GLint name = 0;
     glGetVertexArrayIndexediv(vertexArray, 0, GL_VERTEX_BINDING_BUFFER, &name);
     GLint64 at = 0;
@@ -126,7 +103,7 @@ template <typename IndexOf> void Record(GLenum mode, GLsizei count, IndexOf inde
     CapturedDraw draw;
     draw.mode = mode;
     draw.state = CurrentState();
-    const auto program = static_cast<GLuint>(Integer(GL_CURRENT_PROGRAM));
+    const auto program = static_cast<GLuint>(GlInteger(GL_CURRENT_PROGRAM));
     draw.kind = program != 0 ? CaptureKind::Text : CaptureKind::Color;
     GLuint buffer = 0;
     int64_t offset = 0;
@@ -156,9 +133,9 @@ template <typename IndexOf> void Record(GLenum mode, GLsizei count, IndexOf inde
         glGetUniformfv(program, 0, draw.text.viewportSize);
         glGetUniformfv(program, 1, &draw.text.topY);
         glGetUniformfv(program, 2, draw.text.color);
-        const GLint unit = Integer(GL_ACTIVE_TEXTURE);
+        const GLint unit = GlInteger(GL_ACTIVE_TEXTURE);
         glActiveTexture(GL_TEXTURE0);
-        const auto texture = static_cast<GLuint>(Integer(GL_TEXTURE_BINDING_2D));
+        const auto texture = static_cast<GLuint>(GlInteger(GL_TEXTURE_BINDING_2D));
         glActiveTexture(static_cast<GLenum>(unit));
         draw.atlas = AtlasIndex(texture);
     } else {
@@ -181,7 +158,7 @@ void GLAPIENTRY CaptureDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void GLAPIENTRY CaptureDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type,
                                               const void* indices, GLint baseVertex) {
     if (Capturing && count > 0) {
-        const auto elementBuffer = static_cast<GLuint>(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING));
+        const auto elementBuffer = static_cast<GLuint>(GlInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING));
         const size_t size = type == GL_UNSIGNED_SHORT ? 2 : 4;
         std::vector<uint8_t> raw(static_cast<size_t>(count) * size);
         ReadBuffer(elementBuffer, static_cast<int64_t>(reinterpret_cast<uintptr_t>(indices)),
@@ -231,8 +208,8 @@ void StartCapturing() {
     glGetIntegerv(GL_VIEWPORT, window);
     Capture.width = window[2];
     Capture.height = window[3];
-    Capture.clipOrigin = static_cast<uint32_t>(Integer(GL_CLIP_ORIGIN));
-    Capture.clipDepthMode = static_cast<uint32_t>(Integer(GL_CLIP_DEPTH_MODE));
+    Capture.clipOrigin = static_cast<uint32_t>(GlInteger(GL_CLIP_ORIGIN));
+    Capture.clipDepthMode = static_cast<uint32_t>(GlInteger(GL_CLIP_DEPTH_MODE));
     RealDrawArrays = epoxy_glDrawArrays;
     RealDrawElementsBaseVertex = epoxy_glDrawElementsBaseVertex;
     RealClearNamedFramebufferfv = epoxy_glClearNamedFramebufferfv;

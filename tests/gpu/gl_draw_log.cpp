@@ -1,4 +1,5 @@
 #include "gpu/gl_draw_log.h"
+#include "gpu/gl_call_hook.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,40 +15,16 @@ decltype(epoxy_glDrawArrays) RealDrawArrays = nullptr;
 decltype(epoxy_glDrawElementsBaseVertex) RealDrawElementsBaseVertex = nullptr;
 decltype(epoxy_glClearNamedFramebufferfv) RealClearNamedFramebufferfv = nullptr;
 
-// Calls the GL function behind a replaced epoxy pointer. Until its first call the saved pointer
-// is epoxy's resolver, which calls on through the global pointer (the hook again), so the
-// resolver is put back for the call and the resolved function saved afterwards.
-template <typename Function, typename... Args>
-auto CallReal(Function& global, Function& saved, Function hook, Args... args) {
-    global = saved;
-    struct Rehook {
-        Function& global;
-        Function& saved;
-        Function hook;
-        ~Rehook() {
-            saved = global;
-            global = hook;
-        }
-    } rehook{global, saved, hook};
-    return global(args...);
-}
-
 template <typename T> void Put(std::string& to, const T& value) {
     to.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 // The programs the draw runs: the one in use (text), else the pipeline's two stages.
 std::vector<GLuint> DrawPrograms() {
-    if (const auto current = static_cast<GLuint>(Integer(GL_CURRENT_PROGRAM)); current != 0) {
+    if (const auto current = static_cast<GLuint>(GlInteger(GL_CURRENT_PROGRAM)); current != 0) {
         return {current};
     }
-    const auto pipeline = static_cast<GLuint>(Integer(GL_PROGRAM_PIPELINE_BINDING));
+    const auto pipeline = static_cast<GLuint>(GlInteger(GL_PROGRAM_PIPELINE_BINDING));
     GLint vertex = 0;
     GLint fragment = 0;
     if (pipeline != 0) {
@@ -94,7 +71,7 @@ void PutState(std::string& to) {
                               GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA,
                               GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK, GL_CULL_FACE_MODE, GL_FRONT_FACE,
                               GL_DRAW_FRAMEBUFFER_BINDING, GL_CLIP_ORIGIN, GL_CLIP_DEPTH_MODE}) {
-        Put(to, Integer(name));
+        Put(to, GlInteger(name));
     }
     GLint four[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, four);
@@ -169,7 +146,7 @@ struct VertexSource {
 };
 
 VertexSource BoundVertices() {
-    const auto vertexArray = static_cast<GLuint>(Integer(GL_VERTEX_ARRAY_BINDING));
+    const auto vertexArray = static_cast<GLuint>(GlInteger(GL_VERTEX_ARRAY_BINDING));
     VertexSource source;
     GLint name = 0;
     GLint64 at = 0;
@@ -212,9 +189,9 @@ void Record(GLenum mode, const std::vector<int64_t>& vertices) {
     for (const GLuint program : programs) {
         PutProgramInputs(draw.inputs, program);
     }
-    const GLint unit = Integer(GL_ACTIVE_TEXTURE);
+    const GLint unit = GlInteger(GL_ACTIVE_TEXTURE);
     glActiveTexture(GL_TEXTURE0);
-    Put(draw.inputs, Integer(GL_TEXTURE_BINDING_2D));
+    Put(draw.inputs, GlInteger(GL_TEXTURE_BINDING_2D));
     glActiveTexture(static_cast<GLenum>(unit));
 
     const VertexSource source = BoundVertices();
@@ -258,7 +235,7 @@ void GLAPIENTRY LogDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void GLAPIENTRY LogDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type,
                                           const void* indices, GLint baseVertex) {
     if (Logging() && count > 0) {
-        const auto elements = static_cast<GLuint>(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING));
+        const auto elements = static_cast<GLuint>(GlInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING));
         const size_t size = type == GL_UNSIGNED_SHORT ? 2 : type == GL_UNSIGNED_BYTE ? 1 : 4;
         std::vector<uint8_t> raw(static_cast<size_t>(count) * size);
         glGetNamedBufferSubData(elements,
@@ -292,7 +269,7 @@ void GLAPIENTRY LogClearNamedFramebufferfv(GLuint framebuffer, GLenum buffer, GL
 } // namespace
 
 void NameCurrentGlProgram(const std::string& name) {
-    GLuint program = static_cast<GLuint>(Integer(GL_CURRENT_PROGRAM));
+    GLuint program = static_cast<GLuint>(GlInteger(GL_CURRENT_PROGRAM));
     if (program == 0) {
         program = DrawPrograms().front();
     }
